@@ -1,0 +1,82 @@
+#include "cli/front_end.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "smf/copier.h"
+
+namespace {
+
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 0;
+constexpr int kVersionPatch = 0;
+
+// Opening DEST truncates it, so DEST must not be SOURCE under another name
+// ("./x", "d/../x", a hard or symbolic link). stat follows links; a DEST
+// that does not exist yet cannot be SOURCE.
+bool name_one_file(const char *source, const char *dest) {
+  if (std::strcmp(source, dest) == 0) {
+    return true;
+  }
+  struct stat source_info {};
+  struct stat dest_info {};
+  return stat(source, &source_info) == 0 && stat(dest, &dest_info) == 0 &&
+         source_info.st_dev == dest_info.st_dev &&
+         source_info.st_ino == dest_info.st_ino;
+}
+
+}  // namespace
+
+ResultCode check_arguments(int argc) {
+  if (argc == 3) {
+    return RESULT_OK;
+  }
+  std::printf("smfexpand version %d.%d.%d\n", kVersionMajor, kVersionMinor,
+              kVersionPatch);
+  std::printf("usage: smfexpand SOURCE DEST\n");
+  return ERR_USAGE;
+}
+
+ResultCode open_files(char *const argv[], std::FILE *&in, std::FILE *&out) {
+  const char *source = argv[1];
+  const char *dest = argv[2];
+  if (name_one_file(source, dest)) {
+    return report(ERR_SAME_FILE, "error: illegal output file\n");
+  }
+  in = std::fopen(source, "rb");
+  if (in == nullptr) {
+    return report(ERR_OPEN_INPUT, "error: failed to open input file\n");
+  }
+  out = std::fopen(dest, "wb");
+  if (out == nullptr) {
+    return report(ERR_OPEN_OUTPUT, "error: failed to open output file\n");
+  }
+  return RESULT_OK;
+}
+
+ResultCode close_files(std::FILE *in, std::FILE *out) {
+  if (std::fclose(in) != 0) {
+    return report(ERR_CLOSE_INPUT, "error: failed to close input file\n");
+  }
+  if (std::fclose(out) != 0) {
+    return report(ERR_CLOSE_OUTPUT, "error: failed to close output file\n");
+  }
+  return RESULT_OK;
+}
+
+ResultCode run_smfexpand(int argc, char *const argv[]) {
+  ResultCode rc = check_arguments(argc);
+  if (rc < 0) {
+    return rc;
+  }
+  std::FILE *in = nullptr;
+  std::FILE *out = nullptr;
+  rc = open_files(argv, in, out);
+  if (rc < 0) {
+    return rc;
+  }
+  const ResultCode copied = copy_midi_file(in, out);
+  const ResultCode closed = close_files(in, out);
+  return copied < 0 ? copied : closed;
+}

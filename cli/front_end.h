@@ -1,0 +1,23 @@
+#ifndef SMFEXPAND_CLI_FRONT_END_H_
+#define SMFEXPAND_CLI_FRONT_END_H_
+
+#include <cstdio>
+
+#include "cli/result_code.h"
+
+// RESULT_OK for exactly two arguments after the program name; otherwise
+// prints the version and usage lines and returns ERR_USAGE.
+ResultCode check_arguments(int argc);
+
+// Opens argv[1] for binary reading and argv[2] for binary writing, refusing
+// two names of one file before either is opened.
+ResultCode open_files(char *const argv[], std::FILE *&in, std::FILE *&out);
+
+// Closes the input, then the output. When the input fails to close, the
+// output is left open for the end of the process to flush and close.
+ResultCode close_files(std::FILE *in, std::FILE *out);
+
+// The whole run: the returned code is the process exit status.
+ResultCode run_smfexpand(int argc, char *const argv[]);
+
+#endif  // SMFEXPAND_CLI_FRONT_END_H_

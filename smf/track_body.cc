@@ -1,0 +1,50 @@
+#include "smf/operations.h"
+
+namespace {
+
+constexpr int kMaxVarlenBytes = 4;
+
+}  // namespace
+
+ResultCode copy_varlen(std::FILE *in, std::FILE *out, TrackState &state) {
+  ResultCode value = 0;
+  for (int i = 0; i < kMaxVarlenBytes; ++i) {
+    const int byte = read_byte(in);
+    if (byte == EOF) {
+      return report(ERR_READ, "error: fgetc failure\n");
+    }
+    ++state.bytes_read;
+    if (write_byte(byte, out) == EOF) {
+      return report(ERR_WRITE, "error: fputc failure\n");
+    }
+    ++state.bytes_written;
+    value = (value << 7) | (byte & 0x7F);
+    if ((byte & 0x80) == 0) {
+      return value;
+    }
+  }
+  return report(ERR_VARLEN, "error: illegal length format\n");
+}
+
+ResultCode copy_bytes(std::uint32_t count, std::FILE *in, std::FILE *out,
+                      TrackState &state) {
+  // Every byte read here is written, so both counters move together; keeping
+  // the count in a local spares two memory updates per byte.
+  std::uint32_t copied = 0;
+  ResultCode rc = RESULT_OK;
+  for (; copied < count; ++copied) {
+    const int byte = read_byte(in);
+    if (byte == EOF) {
+      rc = report(ERR_READ, "error: fgetc failure\n");
+      break;
+    }
+    if (write_byte(byte, out) == EOF) {
+      ++state.bytes_read;
+      rc = report(ERR_WRITE, "error: fputc failure\n");
+      break;
+    }
+  }
+  state.bytes_read += copied;
+  state.bytes_written += copied;
+  return rc;
+}

@@ -1,0 +1,84 @@
+#include "smf/operations.h"
+
+namespace {
+
+constexpr std::uint32_t kTrackId = 0x4D54726B;  // "MTrk"
+
+ResultCode copy_track_body(std::uint32_t declared_length, std::FILE *in,
+                           std::FILE *out, TrackState &state) {
+  while (state.bytes_read < declared_length) {
+    ResultCode rc = copy_varlen(in, out, state);
+    if (rc < 0) {
+      return report(rc, "error: failed to output time\n");
+    }
+    rc = copy_event(in, out, state);
+    if (rc < 0) {
+      return report(rc, "error: failed to output event\n");
+    }
+  }
+  return RESULT_OK;
+}
+
+}  // namespace
+
+ResultCode write_be32(std::FILE *out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    if (write_byte(static_cast<int>((value >> shift) & 0xFF), out) == EOF) {
+      return report(ERR_WRITE, "error: failed to fputc\n");
+    }
+  }
+  return RESULT_OK;
+}
+
+// The new length is known only once the body is written, so the length
+// field's position is saved, the body streamed, and the field patched.
+ResultCode copy_track(std::FILE *in, std::FILE *out) {
+  std::uint32_t id = 0;
+  ResultCode rc = copy_field(4, in, out, id);
+  if (rc < 0) {
+    return report(rc, "error: failed to output MTrk\n");
+  }
+  if (id != kTrackId) {
+    return report(ERR_TRACK_ID, "error: unsupported track format\n");
+  }
+
+  std::fpos_t start;
+  if (std::fgetpos(out, &start) != 0) {
+    return report(ERR_GET_START_POS,
+                  "error: failed to get initial data position\n");
+  }
+  std::uint32_t declared_length = 0;
+  rc = copy_field(4, in, out, declared_length);
+  if (rc < 0) {
+    return report(rc, "error: failed to get track size\n");
+  }
+
+  TrackState state{kTrackStartStatus, 0, 0};
+  rc = copy_track_body(declared_length, in, out, state);
+  if (rc < 0) {
+    return rc;
+  }
+  if (state.bytes_read != declared_length) {
+    return report(ERR_TRACK_SIZE, "error: invalid track size\n");
+  }
+  if (state.bytes_read > state.bytes_written) {
+    return report(ERR_TRACK_OVERFLOW, "error: track data overflow\n");
+  }
+
+  std::fpos_t end;
+  if (std::fgetpos(out, &end) != 0) {
+    return report(ERR_GET_END_POS, "error: failed to get last data position\n");
+  }
+  if (std::fsetpos(out, &start) != 0) {
+    return report(ERR_SET_START_POS,
+                  "error: failed to set initial data position\n");
+  }
+  rc = write_be32(out, state.bytes_written);
+  if (rc < 0) {
+    return report(rc, "error: failed to set track size\n");
+  }
+  if (std::fsetpos(out, &end) != 0) {
+    return report(ERR_SET_END_POS, "error: failed to set last data position\n");
+  }
+  return RESULT_OK;
+}
