@@ -1,0 +1,152 @@
+#include "tests/support.h"
+
+#include <sys/types.h>
+
+
+namespace {
+
+ssize_t fake_read(void *cookie, char *buffer, std::size_t size) {
+  auto &file = *static_cast<FakeFile *>(cookie);
+  std::size_t n = 0;
+  while (n < size && file.position < file.data.size()) {
+    if (file.bytes_read == file.fail_read_at) {
+      return n == 0 ? -1 : static_cast<ssize_t>(n);
+    }
+    buffer[n++] = file.data[file.position++];
+    ++file.bytes_read;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t fake_write(void *cookie, const char *buffer, std::size_t size) {
+  auto &file = *static_cast<FakeFile *>(cookie);
+  std::size_t n = 0;
+  while (n < size) {
+    if (file.bytes_written == file.fail_write_at) {
+      return n == 0 ? -1 : static_cast<ssize_t>(n);
+    }
+    if (file.position < file.data.size()) {
+      file.data[file.position] = buffer[n];
+    } else {
+      file.data.push_back(buffer[n]);
+    }
+    ++file.position;
+    ++file.bytes_written;
+    ++n;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+int fake_seek(void *cookie, off64_t *offset, int whence) {
+  auto &file = *static_cast<FakeFile *>(cookie);
+  if (++file.seek_calls == file.fail_seek_call) {
+    return -1;
+  }
+  off64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = static_cast<off64_t>(file.position);
+  } else if (whence == SEEK_END) {
+    base = static_cast<off64_t>(file.data.size());
+  }
+  const off64_t target = base + *offset;
+  if (target < 0) {
+    return -1;
+  }
+  file.position = static_cast<std::size_t>(target);
+  *offset = target;
+  return 0;
+}
+
+int fake_close(void *cookie) {
+  auto &file = *static_cast<FakeFile *>(cookie);
+  file.closed = true;
+  return file.fail_close ? -1 : 0;
+}
+
+}  // namespace
+
+std::FILE *open_fake(FakeFile &file, const char *mode) {
+  const cookie_io_functions_t functions{fake_read, fake_write, fake_seek,
+                                        fake_close};
+  std::FILE *stream = fopencookie(&file, mode, functions);
+  if (stream != nullptr) {
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+  }
+  return stream;
+}
+
+std::string hex(const char *text) {
+  std::string bytes;
+  int nibbles = 0;
+  int value = 0;
+  for (const char *p = text; *p != '\0'; ++p) {
+    const char c = *p;
+    int digit = -1;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      continue;
+    }
+    value = value * 16 + digit;
+    if (++nibbles == 2) {
+      bytes.push_back(static_cast<char>(value));
+      nibbles = 0;
+      value = 0;
+    }
+  }
+  return bytes;
+}
+
+std::string to_hex(const std::string &bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!text.empty()) {
+      text.push_back(' ');
+    }
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0xF]);
+  }
+  return text;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+namespace {
+
+std::string be(unsigned long value, int width) {
+  std::string bytes;
+  for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string smf_header(int tracks) {
+  return hex("4D 54 68 64 00 00 00 06 00 01") + be(tracks, 2) + hex("00 60");
+}
+
+std::string smf_track(const std::string &body, long declared_length) {
+  const unsigned long length =
+      declared_length < 0 ? body.size() : static_cast<unsigned long>(declared_length);
+  return hex("4D 54 72 6B") + be(length, 4) + body;
+}
