@@ -6,7 +6,9 @@ constexpr std::int32_t kSysEx = 0xF0;
 constexpr std::int32_t kSysExEscape = 0xF7;
 constexpr std::int32_t kMeta = 0xFF;
 
-bool is_system_status(std::int32_t status) { return (status & 0xF0) == 0xF0; }
+bool is_system_status(std::int32_t status) {
+  return (status & 0xF0) == 0xF0;
+}
 
 // Program change (0xCn) and channel pressure (0xDn) carry one data byte;
 // every other channel message carries two.

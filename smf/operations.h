@@ -21,7 +21,9 @@ constexpr std::int32_t kTrackStartStatus = 0xF0;
 
 // The byte calls of every copy. The tool is single-threaded, so nothing
 // needs the lock that fgetc and fputc take on every call.
-inline int read_byte(std::FILE *in) { return getc_unlocked(in); }
+inline int read_byte(std::FILE *in) {
+  return getc_unlocked(in);
+}
 inline int write_byte(int byte, std::FILE *out) {
   return putc_unlocked(byte, out);
 }

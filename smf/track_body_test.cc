@@ -52,8 +52,7 @@ TEST_P(CopyVarlen, DecodesCopiesAndCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Quantities, CopyVarlen,
     testing::Values(
-        VarlenCase{"00 55", 0, "00", 1, {}},
-        VarlenCase{"7F", 127, "7F", 1, {}},
+        VarlenCase{"00 55", 0, "00", 1, {}}, VarlenCase{"7F", 127, "7F", 1, {}},
         VarlenCase{"81 00 55", 128, "81 00", 2, {}},
         VarlenCase{"C0 80 00", 0x100000, "C0 80 00", 3, {}},
         VarlenCase{"FF FF FF 7F 55", 0x0FFFFFFF, "FF FF FF 7F", 4, {}},
@@ -92,15 +91,15 @@ TEST_P(CopyBytes, CopiesUnexaminedAndCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CopyBytes,
-    testing::Values(BytesCase{0, "12", RESULT_OK, "", {}},
-                    BytesCase{0, "", RESULT_OK, "", {}},
-                    BytesCase{3, "90 FF 00 77", RESULT_OK, "90 FF 00", {}},
-                    BytesCase{4, "01 02", ERR_READ, "01 02",
-                              {"error: fgetc failure"}}));
+    testing::Values(
+        BytesCase{0, "12", RESULT_OK, "", {}},
+        BytesCase{0, "", RESULT_OK, "", {}},
+        BytesCase{3, "90 FF 00 77", RESULT_OK, "90 FF 00", {}},
+        BytesCase{4, "01 02", ERR_READ, "01 02", {"error: fgetc failure"}}));
 
 TEST(CopyBytes, CountersWrapModulo2To32) {
-  const BodyRun run =
-      run_body(hex("01 02 03"), [](std::FILE *in, std::FILE *out, TrackState &s) {
+  const BodyRun run = run_body(
+      hex("01 02 03"), [](std::FILE *in, std::FILE *out, TrackState &s) {
         s.bytes_read = 0xFFFFFFFE;
         s.bytes_written = 0xFFFFFFFF;
         return copy_bytes(3, in, out, s);

@@ -1,7 +1,15 @@
 #include "tests/support.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -147,6 +155,65 @@ std::string smf_header(int tracks) {
 
 std::string smf_track(const std::string &body, long declared_length) {
   const unsigned long length =
-      declared_length < 0 ? body.size() : static_cast<unsigned long>(declared_length);
+      declared_length < 0 ? body.size()
+                          : static_cast<unsigned long>(declared_length);
   return hex("4D 54 72 6B") + be(length, 4) + body;
+}
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "smfexpand-test-XXXXXX")
+          .string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::abort();
+  }
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> read_file(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+ToolRun run_tool(const std::string &program,
+                 const std::vector<std::string> &args, const std::string &cwd) {
+  TempDir capture;
+  const std::string out_path = capture.file("stdout");
+  const std::string err_path = capture.file("stderr");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (out_fd < 0 || err_fd < 0 || chdir(cwd.c_str()) != 0 ||
+        dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) {
+      _exit(127);
+    }
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &arg : args) {
+      argv.push_back(const_cast<char *>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                            : 1000 + WTERMSIG(wait_status);
+  return {status, read_file(out_path).value_or(""),
+          read_file(err_path).value_or("")};
 }

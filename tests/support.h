@@ -2,6 +2,7 @@
 #define SMFEXPAND_TESTS_SUPPORT_H_
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,30 @@ std::vector<std::string> lines_of(const std::string &text);
 std::string smf_header(int tracks);
 // A track chunk with the given body and, unless given, its true length.
 std::string smf_track(const std::string &body, long declared_length = -1);
+
+// A fresh folder below the system's temporary folder, removed with the
+// object.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  std::string path;
+  std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string &path, const std::string &bytes);
+// The file's bytes, or nullopt when it does not exist.
+std::optional<std::string> read_file(const std::string &path);
+
+// One run of a program: its exit status as the shell sees it (0 to 255) and
+// everything it printed.
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+ToolRun run_tool(const std::string &program,
+                 const std::vector<std::string> &args, const std::string &cwd);
 
 #endif  // SMFEXPAND_TESTS_SUPPORT_H_
