@@ -16,6 +16,10 @@ struct EventCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const EventCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class CopyEvent : public testing::TestWithParam<EventCase> {};
 
 TEST_P(CopyEvent, ExpandsRunningStatusAndReportsRefusals) {

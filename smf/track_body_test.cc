@@ -36,6 +36,10 @@ struct VarlenCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const VarlenCase &c, std::ostream *os) {
+  *os << c.input;
+}
+
 class CopyVarlen : public testing::TestWithParam<VarlenCase> {};
 
 TEST_P(CopyVarlen, DecodesCopiesAndCounts) {
@@ -72,6 +76,10 @@ struct BytesCase {
   const char *output;
   std::vector<std::string> lines;
 };
+
+void PrintTo(const BytesCase &c, std::ostream *os) {
+  *os << c.input;
+}
 
 class CopyBytes : public testing::TestWithParam<BytesCase> {};
 

@@ -34,6 +34,10 @@ struct TrackCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const TrackCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class CopyTrack : public testing::TestWithParam<TrackCase> {};
 
 TEST_P(CopyTrack, CopiesBodyAndPatchesLength) {

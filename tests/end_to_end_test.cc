@@ -33,6 +33,10 @@ struct Case {
   std::optional<std::string> old_dest = std::nullopt;  // out.mid beforehand
 };
 
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.name;
+}
+
 std::vector<std::string> track_failure(std::vector<std::string> inner,
                                        int track) {
   inner.push_back("error: failed to output track " + std::to_string(track));

@@ -73,11 +73,11 @@ int fake_close(void *cookie) {
 
 }  // namespace
 
-std::FILE *open_fake(FakeFile &file, const char *mode) {
+std::FILE *open_fake(FakeFile &file, const char *mode, bool buffered) {
   const cookie_io_functions_t functions{fake_read, fake_write, fake_seek,
                                         fake_close};
   std::FILE *stream = fopencookie(&file, mode, functions);
-  if (stream != nullptr) {
+  if (stream != nullptr && !buffered) {
     std::setvbuf(stream, nullptr, _IONBF, 0);
   }
   return stream;

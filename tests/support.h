@@ -24,9 +24,9 @@ struct FakeFile {
   bool closed = false;
 };
 
-// Unbuffered, so that every byte the copier moves reaches `file` at once
-// and a failure shows at the very byte it is planned for.
-std::FILE *open_fake(FakeFile &file, const char *mode);
+// Unbuffered by default, so that every byte the copier moves reaches `file`
+// at once and a failure shows at the very byte it is planned for.
+std::FILE *open_fake(FakeFile &file, const char *mode, bool buffered = false);
 
 // Bytes from hex text such as "4D 54 68 64"; spaces are ignored.
 std::string hex(const char *text);
