@@ -65,6 +65,12 @@ ResultCode close_files(std::FILE *in, std::FILE *out) {
   return RESULT_OK;
 }
 
+ResultCode copy_and_close(std::FILE *in, std::FILE *out) {
+  const ResultCode copied = copy_midi_file(in, out);
+  const ResultCode closed = close_files(in, out);
+  return copied < 0 ? copied : closed;
+}
+
 ResultCode run_smfexpand(int argc, char *const argv[]) {
   ResultCode rc = check_arguments(argc);
   if (rc < 0) {
@@ -76,7 +82,5 @@ ResultCode run_smfexpand(int argc, char *const argv[]) {
   if (rc < 0) {
     return rc;
   }
-  const ResultCode copied = copy_midi_file(in, out);
-  const ResultCode closed = close_files(in, out);
-  return copied < 0 ? copied : closed;
+  return copy_and_close(in, out);
 }

@@ -17,6 +17,10 @@ ResultCode open_files(char *const argv[], std::FILE *&in, std::FILE *&out);
 // output is left open for the end of the process to flush and close.
 ResultCode close_files(std::FILE *in, std::FILE *out);
 
+// Copies, then closes both streams even after a failed copy; the copy's
+// failure, if any, is the code of the run.
+ResultCode copy_and_close(std::FILE *in, std::FILE *out);
+
 // The whole run: the returned code is the process exit status.
 ResultCode run_smfexpand(int argc, char *const argv[]);
 
