@@ -1,0 +1,124 @@
+// Real operating-system failures, end to end: a full disk, an output that
+// cannot be repositioned, and an input that cannot be.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support.h"
+
+namespace {
+
+std::vector<std::string> track0(std::vector<std::string> lines) {
+  lines.push_back("error: failed to output track 0");
+  return lines;
+}
+
+std::string long_track(int events) {
+  std::string body = hex("00 90 3C 40");
+  for (int i = 0; i < events; ++i) {
+    body += hex("00 3C 40");
+  }
+  return smf_header(1) + smf_track(body);
+}
+
+struct FullDiskCase {
+  const char *name;
+  std::string source;
+  std::vector<std::string> lines;
+  int code;
+};
+
+void PrintTo(const FullDiskCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class FullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDisk, ReportsWhereTheWriteFirstFails) {
+  const FullDiskCase &c = GetParam();
+  TempDir dir;
+  write_file(dir.file("in.mid"), c.source);
+  const ToolRun run =
+      run_tool(SMFEXPAND_BINARY, {"in.mid", "/dev/full"}, dir.path);
+  EXPECT_EQ(lines_of(run.out), c.lines);
+  EXPECT_EQ(run.status, c.code & 0xFF);
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DevFull, FullDisk,
+    testing::Values(
+        // Buffered bytes reach the device only when the file is closed.
+        FullDiskCase{"HeaderOnly",
+                     smf_header(0),
+                     {"error: failed to close output file"},
+                     -22},
+        // Returning to the length field writes the buffer out first.
+        FullDiskCase{"SmallTrack",
+                     long_track(3),
+                     {"error: failed to set initial data position",
+                      "error: failed to output track 0",
+                      "error: failed to close output file"},
+                     -15},
+        // A body larger than the stream buffer fails inside the body.
+        FullDiskCase{
+            "LargeTrack",
+            long_track(1 << 20),
+            {"error: fputc failure", "error: failed to output MIDI message",
+             "error: failed to output channel message",
+             "error: failed to output MIDI message",
+             "error: failed to output event", "error: failed to output track 0",
+             "error: failed to close output file"},
+            -9}),
+    [](const testing::TestParamInfo<FullDiskCase> &info) {
+      return std::string(info.param.name);
+    });
+
+const std::string kFile =
+    smf_header(1) + smf_track(hex("00 90 3C 40  60 3C 00  00 FF 2F 00"));
+const std::string kExpanded =
+    smf_header(1) + smf_track(hex("00 90 3C 40  60 90 3C 00  00 FF 2F 00"));
+
+// Runs `shell` (which feeds or drains the FIFO "pipe") beside smfexpand.
+ToolRun run_with_fifo(const TempDir &dir, const std::string &shell,
+                      const std::vector<std::string> &args) {
+  EXPECT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  const pid_t helper = fork();
+  if (helper == 0) {
+    execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  const ToolRun run = run_tool(SMFEXPAND_BINARY, args, dir.path);
+  int status = 0;
+  waitpid(helper, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return run;
+}
+
+TEST(Fifo, DestThatCannotBeRepositionedIsRefusedAtFirstTrack) {
+  TempDir dir;
+  write_file(dir.file("in.mid"), kFile);
+  const ToolRun run = run_with_fifo(
+      dir, "cat '" + dir.file("pipe") + "' > '" + dir.file("drained") + "'",
+      {"in.mid", "pipe"});
+  EXPECT_EQ(lines_of(run.out),
+            track0({"error: failed to get initial data position"}));
+  EXPECT_EQ(run.status, -11 & 0xFF);
+  // What was written before the failure still went down the pipe.
+  EXPECT_EQ(read_file(dir.file("drained")), kFile.substr(0, 18));
+}
+
+TEST(Fifo, SourceIsReadInOnePass) {
+  TempDir dir;
+  write_file(dir.file("in.mid"), kFile);
+  const ToolRun run = run_with_fifo(
+      dir, "cat '" + dir.file("in.mid") + "' > '" + dir.file("pipe") + "'",
+      {"pipe", "out.mid"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(dir.file("out.mid")), kExpanded);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// A track whose expansion passes 2^32 - 1 bytes is refused, not written
+// with a wrapped length. The 3 GiB source is streamed from a generator
+// through a pipe into /dev/null, never to disk.
+#include <gtest/gtest.h>
+
+#include "tests/support.h"
+
+namespace {
+
+TEST(TrackOverflow, ExpansionPastFourGibibytesIsRefused) {
+  TempDir dir;
+  const ToolRun run =
+      run_tool("/bin/sh",
+               {"-c", std::string(OVERFLOW_SOURCE) + " | " + SMFEXPAND_BINARY +
+                          " /dev/stdin /dev/null"},
+               dir.path);
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{"error: track data overflow",
+                                      "error: failed to output track 0"}));
+  EXPECT_EQ(run.status, -13 & 0xFF);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
