@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                      smf_header(0),
                      {"error: failed to close output file"},
                      -22},
-        // Returning to the length field writes the buffer out first.
+        // Returning to the length field writes the buffer out first. The
+        // stream drops what it could not write, so closing then succeeds.
         FullDiskCase{"SmallTrack",
                      long_track(3),
                      {"error: failed to set initial data position",
-                      "error: failed to output track 0",
-                      "error: failed to close output file"},
+                      "error: failed to output track 0"},
                      -15},
         // A body larger than the stream buffer fails inside the body.
         FullDiskCase{
@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"error: fputc failure", "error: failed to output MIDI message",
              "error: failed to output channel message",
              "error: failed to output MIDI message",
-             "error: failed to output event", "error: failed to output track 0",
-             "error: failed to close output file"},
+             "error: failed to output event",
+             "error: failed to output track 0"},
             -9}),
     [](const testing::TestParamInfo<FullDiskCase> &info) {
       return std::string(info.param.name);
