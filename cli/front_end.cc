@@ -71,7 +71,9 @@ ResultCode copy_and_close(std::FILE *in, std::FILE *out) {
   return copied < 0 ? copied : closed;
 }
 
-ResultCode run_smfexpand(int argc, char *const argv[]) {
+ResultCode run_smfexpand(int argc, char *const argv[],
+                         StreamBuffer &input_buffer,
+                         StreamBuffer &output_buffer) {
   ResultCode rc = check_arguments(argc);
   if (rc < 0) {
     return rc;
@@ -82,5 +84,9 @@ ResultCode run_smfexpand(int argc, char *const argv[]) {
   if (rc < 0) {
     return rc;
   }
+  // Without the larger buffers the copy is only slower, so a refusal is
+  // not an error.
+  std::setvbuf(in, input_buffer, _IOFBF, sizeof input_buffer);
+  std::setvbuf(out, output_buffer, _IOFBF, sizeof output_buffer);
   return copy_and_close(in, out);
 }

@@ -1,6 +1,7 @@
 #ifndef SMFEXPAND_CLI_FRONT_END_H_
 #define SMFEXPAND_CLI_FRONT_END_H_
 
+#include <cstddef>
 #include <cstdio>
 
 #include "cli/result_code.h"
@@ -21,7 +22,14 @@ ResultCode close_files(std::FILE *in, std::FILE *out);
 // failure, if any, is the code of the run.
 ResultCode copy_and_close(std::FILE *in, std::FILE *out);
 
-// The whole run: the returned code is the process exit status.
-ResultCode run_smfexpand(int argc, char *const argv[]);
+// Each stream gets a buffer this large: fewer, larger reads and writes.
+constexpr std::size_t kStreamBufferSize = 256 * 1024;
+using StreamBuffer = char[kStreamBufferSize];
+
+// The whole run: the returned code is the process exit status. The buffers
+// must outlive the streams, which may stay open until the process ends.
+ResultCode run_smfexpand(int argc, char *const argv[],
+                         StreamBuffer &input_buffer,
+                         StreamBuffer &output_buffer);
 
 #endif  // SMFEXPAND_CLI_FRONT_END_H_

@@ -7,7 +7,8 @@ constexpr int kMaxVarlenBytes = 4;
 }  // namespace
 
 ResultCode copy_varlen(std::FILE *in, std::FILE *out, TrackState &state) {
-  ResultCode value = 0;
+  // At most 4 groups of 7 bits: the value always fits a non-negative code.
+  std::uint32_t value = 0;
   for (int i = 0; i < kMaxVarlenBytes; ++i) {
     const int byte = read_byte(in);
     if (byte == EOF) {
@@ -18,9 +19,9 @@ ResultCode copy_varlen(std::FILE *in, std::FILE *out, TrackState &state) {
       return report(ERR_WRITE, "error: fputc failure\n");
     }
     ++state.bytes_written;
-    value = (value << 7) | (byte & 0x7F);
+    value = (value << 7) | static_cast<std::uint32_t>(byte & 0x7F);
     if ((byte & 0x80) == 0) {
-      return value;
+      return static_cast<ResultCode>(value);
     }
   }
   return report(ERR_VARLEN, "error: illegal length format\n");
