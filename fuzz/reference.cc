@@ -1,0 +1,226 @@
+#include "fuzz/reference.h"
+
+#include "smf/copier.h"
+#include "tests/support.h"
+
+namespace {
+
+// A cursor over the input; reading past the end is the failure to report.
+struct Input {
+  const std::uint8_t *data;
+  std::size_t size;
+  std::size_t at = 0;
+  bool next(std::uint8_t &byte) {
+    if (at == size) {
+      return false;
+    }
+    byte = data[at++];
+    return true;
+  }
+};
+
+std::uint32_t be(const std::string &s, std::size_t at, int width) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < width; ++i) {
+    value = (value << 8) | static_cast<std::uint8_t>(s[at + i]);
+  }
+  return value;
+}
+
+// Copies `count` bytes; false when the input ends first.
+bool copy(Input &in, std::string &out, std::size_t count) {
+  std::uint8_t byte = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!in.next(byte)) {
+      return false;
+    }
+    out.push_back(static_cast<char>(byte));
+  }
+  return true;
+}
+
+// One track body: the code, with `out` holding what was written.
+ResultCode expand_body(Input &in, std::string &out, std::uint32_t length) {
+  const std::size_t body_start = in.at;
+  std::uint8_t status = 0xF0;
+  std::uint8_t byte = 0;
+  auto read_so_far = [&] { return in.at - body_start; };
+  while (read_so_far() < length) {
+    for (int i = 0;; ++i) {  // delta time
+      if (i == 4) {
+        return ERR_VARLEN;
+      }
+      if (!in.next(byte)) {
+        return ERR_READ;
+      }
+      out.push_back(static_cast<char>(byte));
+      if (byte < 0x80) {
+        break;
+      }
+    }
+    if (in.at == in.size) {
+      return ERR_READ;
+    }
+    if (in.data[in.at] >= 0x80) {
+      status = in.data[in.at++];
+    } else if (status >= 0xF0) {
+      return ERR_RUNNING_STATUS;
+    }
+    out.push_back(static_cast<char>(status));
+    if (status < 0xF0) {
+      const int data_bytes = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
+      if (!copy(in, out, data_bytes)) {
+        return ERR_READ;
+      }
+      continue;
+    }
+    if (status != 0xF0 && status != 0xF7 && status != 0xFF) {
+      return ERR_EVENT_TYPE;
+    }
+    if (status == 0xFF && !copy(in, out, 1)) {
+      return ERR_READ;
+    }
+    std::uint32_t n = 0;
+    for (int i = 0;; ++i) {
+      if (i == 4) {
+        return ERR_VARLEN;
+      }
+      if (!in.next(byte)) {
+        return ERR_READ;
+      }
+      out.push_back(static_cast<char>(byte));
+      n = (n << 7) | (byte & 0x7Fu);
+      if (byte < 0x80) {
+        break;
+      }
+    }
+    if (!copy(in, out, n)) {
+      return ERR_READ;
+    }
+  }
+  return read_so_far() == length ? RESULT_OK : ERR_TRACK_SIZE;
+}
+
+// Parses one expanded track body: every event must carry its status.
+bool is_expanded_body(const std::string &s, std::size_t at, std::size_t end) {
+  auto varlen = [&](std::uint32_t &value) {
+    value = 0;
+    for (int i = 0; i < 4 && at < end; ++i) {
+      const auto byte = static_cast<std::uint8_t>(s[at++]);
+      value = (value << 7) | (byte & 0x7Fu);
+      if (byte < 0x80) {
+        return true;
+      }
+    }
+    return false;
+  };
+  while (at < end) {
+    std::uint32_t value = 0;
+    if (!varlen(value) || at == end) {
+      return false;
+    }
+    const auto status = static_cast<std::uint8_t>(s[at++]);
+    if (status < 0x80) {
+      return false;
+    }
+    if (status < 0xF0) {
+      at += (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
+      continue;
+    }
+    if (status == 0xFF) {
+      ++at;
+    }
+    if (at > end || !varlen(value)) {
+      return false;
+    }
+    at += value;
+  }
+  return at == end;
+}
+
+}  // namespace
+
+Expected expand_in_memory(const std::uint8_t *input, std::size_t size) {
+  Input in{input, size};
+  std::string out;
+  const std::size_t field_end[] = {4, 8, 10, 12, 14};
+  for (std::size_t end : field_end) {
+    if (!copy(in, out, end - out.size())) {
+      return {ERR_READ, out};
+    }
+    if (end == 4 && be(out, 0, 4) != 0x4D546864) {
+      return {ERR_NOT_SMF, out};
+    }
+    if (end == 8 && be(out, 4, 4) != 6) {
+      return {ERR_HEADER_SIZE, out};
+    }
+    if (end == 10 && be(out, 8, 2) > 1) {
+      return {ERR_FORMAT, out};
+    }
+  }
+  const std::uint32_t tracks = be(out, 10, 2);
+  for (std::uint32_t t = 0; t < tracks; ++t) {
+    if (!copy(in, out, 4)) {
+      return {ERR_READ, out};
+    }
+    if (be(out, out.size() - 4, 4) != 0x4D54726B) {
+      return {ERR_TRACK_ID, out};
+    }
+    const std::size_t length_at = out.size();
+    if (!copy(in, out, 4)) {
+      return {ERR_READ, out};
+    }
+    const std::uint32_t length = be(out, length_at, 4);
+    const ResultCode code = expand_body(in, out, length);
+    if (code != RESULT_OK) {
+      return {code, out};
+    }
+    const std::size_t written = out.size() - length_at - 4;
+    for (int i = 0; i < 4; ++i) {
+      out[length_at + i] = static_cast<char>(written >> (24 - 8 * i));
+    }
+  }
+  return {RESULT_OK, out};
+}
+
+std::string check_copy(const std::uint8_t *input, std::size_t size,
+                       ResultCode code, const std::string &output) {
+  const Expected expected = expand_in_memory(input, size);
+  if (code != expected.code) {
+    return "code " + std::to_string(code) + ", expected " +
+           std::to_string(expected.code);
+  }
+  if (output != expected.output) {
+    return "output differs from the expected " +
+           std::to_string(expected.output.size()) + " bytes";
+  }
+  if (code != RESULT_OK) {
+    return code < -22 || code > -1 ? "code outside the table" : "";
+  }
+  // The output on its own: a header, then tracks whose lengths match their
+  // bodies and whose events all carry a status byte.
+  const std::uint32_t tracks = output.size() >= 14 ? be(output, 10, 2) : 0;
+  std::size_t at = 14;
+  for (std::uint32_t t = 0; t < tracks; ++t) {
+    if (at + 8 > output.size()) {
+      return "track " + std::to_string(t) + " missing";
+    }
+    const std::size_t end = at + 8 + be(output, at + 4, 4);
+    if (end > output.size() || !is_expanded_body(output, at + 8, end)) {
+      return "track " + std::to_string(t) + " not expanded or mis-sized";
+    }
+    at = end;
+  }
+  return at == output.size() ? "" : "bytes after the last track";
+}
+
+std::string copy_and_check(const std::uint8_t *input, std::size_t size) {
+  FakeFile source{std::string(input, input + size)};
+  FakeFile dest;
+  std::FILE *in = open_fake(source, "rb", true);
+  std::FILE *out = open_fake(dest, "wb", true);
+  const ResultCode code = copy_midi_file(in, out);
+  std::fclose(in);
+  std::fclose(out);
+  return check_copy(input, size, code, dest.data);
+}
