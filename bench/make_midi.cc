@@ -3,8 +3,8 @@
 // Sixteen tracks of notes, one channel each, where most events rely on
 // running status; note-offs, controller and program changes, text meta
 // events and system exclusive messages break the run now and then, as in
-// sequencer output (about four events in five rely on running status). Prints the share of events that
-// rely on running status.
+// sequencer output (about four events in five rely on running status). Prints
+// the share of events that rely on running status.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

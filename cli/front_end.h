@@ -23,7 +23,7 @@ ResultCode close_files(std::FILE *in, std::FILE *out);
 ResultCode copy_and_close(std::FILE *in, std::FILE *out);
 
 // Each stream gets a buffer this large: fewer, larger reads and writes.
-constexpr std::size_t kStreamBufferSize = 256 * 1024;
+constexpr std::size_t kStreamBufferSize = std::size_t{256} * 1024;
 using StreamBuffer = char[kStreamBufferSize];
 
 // The whole run: the returned code is the process exit status. The buffers

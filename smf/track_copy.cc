@@ -37,7 +37,8 @@ ResultCode write_be32(std::FILE *out, std::uint32_t value) {
 #if defined(__GNUC__)
 __attribute__((flatten))
 #endif
-ResultCode copy_track(std::FILE *in, std::FILE *out) {
+ResultCode
+copy_track(std::FILE *in, std::FILE *out) {
   std::uint32_t id = 0;
   ResultCode rc = copy_field(4, in, out, id);
   if (rc < 0) {
