@@ -367,6 +367,22 @@ std::string case_name(const testing::TestParamInfo<Case> &info) {
   return info.param.name;
 }
 
+// The example shipped for the README: six events gain their status byte.
+TEST(Example, ExpandsToTheShippedExpansion) {
+  TempDir dir;
+  const std::string examples = SMFEXPAND_EXAMPLES;
+  const ToolRun run =
+      run_tool(SMFEXPAND_BINARY, {examples + "/scale.mid", dir.file("out.mid")},
+               dir.path);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  const auto source = read_file(examples + "/scale.mid");
+  const auto expected = read_file(examples + "/scale-expanded.mid");
+  ASSERT_TRUE(source && expected);
+  EXPECT_EQ(expected->size(), source->size() + 6);
+  EXPECT_EQ(read_file(dir.file("out.mid")), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(FrontEnd, EndToEnd, testing::ValuesIn(kFrontEnd),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(Header, EndToEnd, testing::ValuesIn(kHeader),
