@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
-#include "tests/support.h"
+#include "tests/run_on_fakes.h"
 
 namespace {
 
@@ -26,15 +26,11 @@ TEST_P(CopyEvent, ExpandsRunningStatusAndReportsRefusals) {
   const EventCase &c = GetParam();
   FakeFile source{hex(c.input)};
   FakeFile dest;
-  std::FILE *in = open_fake(source, "rb");
-  std::FILE *out = open_fake(dest, "wb");
   TrackState state{c.status_in_force, 0, 0};
-  testing::internal::CaptureStdout();
-  const ResultCode code = copy_event(in, out, state);
-  std::fflush(stdout);
-  const auto lines = lines_of(testing::internal::GetCapturedStdout());
-  std::fclose(in);
-  std::fclose(out);
+  const auto [code, lines] =
+      run_on_fakes(source, dest, [&](std::FILE *in, std::FILE *out) {
+        return copy_event(in, out, state);
+      });
 
   EXPECT_EQ(code, c.code);
   EXPECT_EQ(to_hex(dest.data), to_hex(hex(c.output)));

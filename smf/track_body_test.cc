@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
-#include "tests/support.h"
+#include "tests/run_on_fakes.h"
 
 namespace {
 
@@ -16,16 +16,11 @@ template <typename Copy>
 BodyRun run_body(const std::string &input, Copy copy) {
   FakeFile source{input};
   FakeFile dest;
-  std::FILE *in = open_fake(source, "rb");
-  std::FILE *out = open_fake(dest, "wb");
   TrackState state{0x90, 0, 0};
-  testing::internal::CaptureStdout();
-  const ResultCode code = copy(in, out, state);
-  std::fflush(stdout);
-  const std::string printed = testing::internal::GetCapturedStdout();
-  std::fclose(in);
-  std::fclose(out);
-  return {code, dest.data, lines_of(printed), state};
+  const Outcome outcome = run_on_fakes(
+      source, dest,
+      [&](std::FILE *in, std::FILE *out) { return copy(in, out, state); });
+  return {outcome.code, dest.data, outcome.lines, state};
 }
 
 struct VarlenCase {

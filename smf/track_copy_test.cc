@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
-#include "tests/support.h"
+#include "tests/run_on_fakes.h"
 
 namespace {
 
@@ -15,15 +15,8 @@ struct TrackRun {
 TrackRun run_copy_track(const std::string &input) {
   FakeFile source{input};
   FakeFile dest;
-  std::FILE *in = open_fake(source, "rb");
-  std::FILE *out = open_fake(dest, "wb");
-  testing::internal::CaptureStdout();
-  const ResultCode code = copy_track(in, out);
-  std::fflush(stdout);
-  const auto lines = lines_of(testing::internal::GetCapturedStdout());
-  std::fclose(in);
-  std::fclose(out);
-  return {code, dest.data, lines, source.bytes_read};
+  const Outcome outcome = run_on_fakes(source, dest, copy_track);
+  return {outcome.code, dest.data, outcome.lines, source.bytes_read};
 }
 
 struct TrackCase {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/front_end.h"
-#include "tests/support.h"
+#include "tests/run_on_fakes.h"
 
 namespace {
 
@@ -204,23 +204,17 @@ const FaultCase kCases[] = {
      ERR_SET_START_POS, 58, 1},
 };
 
-struct Outcome {
-  ResultCode code;
-  std::vector<std::string> lines;
-};
-
-// The run after the files are open: copy, then close both.
-Outcome copy_and_close_fakes(FakeFile &source, FakeFile &dest) {
-  std::FILE *in = open_fake(source, "rb");
-  std::FILE *out = open_fake(dest, "wb");
-  testing::internal::CaptureStdout();
-  const ResultCode code = copy_and_close(in, out);
-  std::fflush(stdout);
-  const auto lines = lines_of(testing::internal::GetCapturedStdout());
-  if (!dest.closed) {
-    std::fclose(out);
-  }
-  return {code, lines};
+// The run after the files are open: copy, then close both. `closed_both`
+// tells whether the run itself closed both files.
+Outcome copy_and_close_fakes(FakeFile &source, FakeFile &dest,
+                             bool *closed_both = nullptr) {
+  return run_on_fakes(source, dest, [&](std::FILE *in, std::FILE *out) {
+    const ResultCode code = copy_and_close(in, out);
+    if (closed_both != nullptr) {
+      *closed_both = source.closed && dest.closed;
+    }
+    return code;
+  });
 }
 
 class InjectedFault : public testing::TestWithParam<FaultCase> {};
@@ -240,12 +234,12 @@ TEST_P(InjectedFault, ReportsStackCodeAndKeepsWrittenBytes) {
       dest.fail_seek_call = static_cast<int>(c.at);
       break;
   }
-  const Outcome outcome = copy_and_close_fakes(source, dest);
+  bool closed_both = false;
+  const Outcome outcome = copy_and_close_fakes(source, dest, &closed_both);
   EXPECT_EQ(outcome.lines, c.lines);
   EXPECT_EQ(outcome.code, c.code);
   EXPECT_EQ(to_hex(dest.data), to_hex(dest_before(c.dest_size, c.unpatched)));
-  EXPECT_TRUE(source.closed);
-  EXPECT_TRUE(dest.closed);
+  EXPECT_TRUE(closed_both) << "a failed copy still closes both files";
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, InjectedFault, testing::ValuesIn(kCases),
@@ -342,29 +336,20 @@ TEST_P(CloseFault, ClosingLineFollowsCopyAndCopyCodeWins) {
   source.fail_close = c.fail_input_close;
   FakeFile dest;
   dest.fail_close = c.fail_output_close;
-  const Outcome outcome = copy_and_close_fakes(source, dest);
+  bool output_closed_by_run = false;
+  const Outcome outcome =
+      run_on_fakes(source, dest, [&](std::FILE *in, std::FILE *out) {
+        const ResultCode code = copy_and_close(in, out);
+        output_closed_by_run = dest.closed;
+        return code;
+      });
   EXPECT_EQ(outcome.lines, c.lines);
   EXPECT_EQ(outcome.code, c.code);
   EXPECT_TRUE(source.closed);
-  // Whoever closed DEST, every byte written reached it.
+  // The output is left open only when the input failed to close; whoever
+  // closed it, every byte written reached it.
+  EXPECT_EQ(output_closed_by_run, c.output_closed_by_run);
   EXPECT_EQ(dest.data.size(), c.source == kSource ? kExpanded.size() : 14u);
-}
-
-TEST_P(CloseFault, OutputLeftOpenOnlyWhenInputFailsToClose) {
-  const CloseCase &c = GetParam();
-  FakeFile source{c.source};
-  source.fail_close = c.fail_input_close;
-  FakeFile dest;
-  dest.fail_close = c.fail_output_close;
-  std::FILE *in = open_fake(source, "rb");
-  std::FILE *out = open_fake(dest, "wb");
-  testing::internal::CaptureStdout();
-  copy_and_close(in, out);
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(dest.closed, c.output_closed_by_run);
-  if (!dest.closed) {
-    std::fclose(out);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, CloseFault, testing::ValuesIn(kCloseCases),
