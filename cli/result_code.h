@@ -38,11 +38,9 @@ constexpr ResultCode ERR_CLOSE_OUTPUT = -22;
 // operation that finds a failure and each caller that adds its context line
 // can write `return report(code, "error: ...\n");`. Diagnostics go to
 // standard output by design: scripts capture one stream.
-#if defined(__GNUC__)
-__attribute__((cold, noinline))
-#endif
-inline ResultCode
-report(ResultCode code, const char *line) {
+// Failures are rare, so it stays out of line, off the per-byte path.
+[[gnu::cold, gnu::noinline]] inline ResultCode report(ResultCode code,
+                                                      const char *line) {
   std::fputs(line, stdout);
   return code;
 }

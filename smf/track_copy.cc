@@ -34,11 +34,7 @@ ResultCode write_be32(std::FILE *out, std::uint32_t value) {
 // field's position is saved, the body streamed, and the field patched.
 // Flattening inlines the whole per-byte path of the body into this one
 // function (across files, with link-time optimisation).
-#if defined(__GNUC__)
-__attribute__((flatten))
-#endif
-ResultCode
-copy_track(std::FILE *in, std::FILE *out) {
+[[gnu::flatten]] ResultCode copy_track(std::FILE *in, std::FILE *out) {
   std::uint32_t id = 0;
   ResultCode rc = copy_field(4, in, out, id);
   if (rc < 0) {
