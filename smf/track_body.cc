@@ -29,8 +29,8 @@ ResultCode copy_varlen(std::FILE *in, std::FILE *out, TrackState &state) {
 
 ResultCode copy_bytes(std::uint32_t count, std::FILE *in, std::FILE *out,
                       TrackState &state) {
-  // Every byte read here is written, so both counters move together; keeping
-  // the count in a local spares two memory updates per byte.
+  // Every byte read here is written, so both counters move together and are
+  // updated once per run rather than once per byte.
   std::uint32_t copied = 0;
   ResultCode rc = RESULT_OK;
   for (; copied < count; ++copied) {

@@ -19,16 +19,17 @@ const std::string kSource =
 const std::string kExpanded =
     smf_header(2) + smf_track(hex("00 90 3C 40  60 90 3C 00  00 FF 2F 00")) +
     smf_track(hex("00 F0 02 7E 7F  00 FF 03 01 41  00 C0 05  00 C0 06"));
-constexpr std::size_t kLengthField[] = {18, 38};  // offsets in DEST
+// Offsets of the two length fields in SOURCE and in DEST.
+constexpr std::size_t kSourceLengthField[] = {18, 14 + 8 + 11 + 4};
+constexpr std::size_t kDestLengthField[] = {18, 14 + 8 + 12 + 4};
 
 // The first `size` bytes of the output, with track `unpatched` (if any)
 // still holding the length read from SOURCE.
 std::string dest_before(std::size_t size, int unpatched) {
   std::string dest = kExpanded;
   if (unpatched >= 0) {
-    const std::string length =
-        hex(unpatched == 0 ? "00 00 00 0B" : "00 00 00 0F");
-    dest.replace(kLengthField[unpatched], 4, length);
+    dest.replace(kDestLengthField[unpatched], 4,
+                 kSource.substr(kSourceLengthField[unpatched], 4));
   }
   return dest.substr(0, size);
 }
