@@ -1,29 +1,20 @@
 #include "cli/front_end.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
+#include "cli/file_identity.h"
 #include "smf/copier.h"
 
 namespace {
 
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionPatch = 0;
+// From the build, which has the one version number of the project.
+constexpr int kVersionMajor = SMFEXPAND_VERSION_MAJOR;
+constexpr int kVersionMinor = SMFEXPAND_VERSION_MINOR;
+constexpr int kVersionPatch = SMFEXPAND_VERSION_PATCH;
 
-// Opening DEST truncates it, so DEST must not be SOURCE under another name
-// ("./x", "d/../x", a hard or symbolic link). stat follows links; a DEST
-// that does not exist yet cannot be SOURCE.
+// Opening DEST truncates it, so DEST must not be SOURCE under any name.
 bool name_one_file(const char *source, const char *dest) {
-  if (std::strcmp(source, dest) == 0) {
-    return true;
-  }
-  struct stat source_info {};
-  struct stat dest_info {};
-  return stat(source, &source_info) == 0 && stat(dest, &dest_info) == 0 &&
-         source_info.st_dev == dest_info.st_dev &&
-         source_info.st_ino == dest_info.st_ino;
+  return std::strcmp(source, dest) == 0 || same_existing_file(source, dest);
 }
 
 }  // namespace

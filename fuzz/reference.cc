@@ -1,6 +1,7 @@
 #include "fuzz/reference.h"
 
 #include "smf/copier.h"
+#include "tests/fake_file.h"
 #include "tests/support.h"
 
 namespace {

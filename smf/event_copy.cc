@@ -43,7 +43,7 @@ ResultCode copy_status(std::FILE *in, std::FILE *out, TrackState &state) {
     // that the message copy reads it as its first data byte. The push-back
     // of a byte just read only fails on a corrupted stream, so this branch
     // is not reachable through the standard library.
-    if (ungetc(byte, in) == EOF) {
+    if (unread_byte(byte, in) == EOF) {
       return report(ERR_UNREAD, "error: ungetc failure\n");
     }
     --state.bytes_read;

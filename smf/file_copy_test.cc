@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
+#include "tests/fake_file.h"
 #include "tests/support.h"
 
 namespace {

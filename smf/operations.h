@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/result_code.h"
+#include "smf/byte_io.h"
 
 // The bookkeeping of the track being copied. Only body bytes are counted;
 // the counters wrap modulo 2^32. bytes_written - bytes_read is the number of
@@ -18,15 +19,6 @@ struct TrackState {
 // The status in force before a track's first event. It is not a channel
 // status, so a track cannot begin with running status.
 constexpr std::int32_t kTrackStartStatus = 0xF0;
-
-// The byte calls of every copy. The tool is single-threaded, so nothing
-// needs the lock that fgetc and fputc take on every call.
-inline int read_byte(std::FILE *in) {
-  return getc_unlocked(in);
-}
-inline int write_byte(int byte, std::FILE *out) {
-  return putc_unlocked(byte, out);
-}
 
 // Chunk level: fixed-width big-endian fields, not counted in any track.
 ResultCode copy_field(int width, std::FILE *in, std::FILE *out,

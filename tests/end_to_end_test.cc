@@ -1,13 +1,20 @@
 // Runs the built smfexpand in a scratch folder and compares, for each case,
 // standard output line by line, the exit status, and DEST byte by byte.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "tests/support.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+#if defined(_WIN32)
+constexpr bool kPosix = false;
+#else
+constexpr bool kPosix = true;
+#endif
 
 const std::string kSource = "in.mid";
 const std::string kDest = "out.mid";
@@ -31,6 +38,7 @@ struct Case {
   std::optional<std::string> expected;
   std::string checked = kDest;
   std::optional<std::string> old_dest = std::nullopt;  // out.mid beforehand
+  std::string source_name = kSource;
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -48,20 +56,24 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 TEST_P(EndToEnd, OutputStatusAndDest) {
   const Case &c = GetParam();
   TempDir dir;
+  const fs::path folder = fs::u8path(dir.path);
   if (c.source) {
-    write_file(dir.file(kSource), *c.source);
-    ASSERT_EQ(link(dir.file(kSource).c_str(), dir.file("hard.mid").c_str()), 0);
-    ASSERT_EQ(symlink(kSource.c_str(), dir.file("link.mid").c_str()), 0);
+    write_file(dir.file(c.source_name), *c.source);
+    fs::create_hard_link(folder / fs::u8path(c.source_name),
+                         folder / "hard.mid");
+    if (kPosix) {
+      fs::create_symlink(kSource, folder / "link.mid");
+    }
   }
-  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+  fs::create_directory(folder / "sub");
   if (c.old_dest) {
     write_file(dir.file(kDest), *c.old_dest);
   }
 
   const ToolRun run = run_tool(SMFEXPAND_BINARY, c.args, dir.path);
 
-  EXPECT_EQ(lines_of(run.out), c.lines);
-  EXPECT_EQ(run.status, c.code & 0xFF);
+  EXPECT_EQ(lines_of(run.out, kTextLineEnd), c.lines);
+  EXPECT_EQ(run.status, exit_status_for(c.code));
   EXPECT_EQ(run.err, "");
   const auto checked = read_file(dir.file(c.checked));
   ASSERT_EQ(checked.has_value(), c.expected.has_value()) << c.checked;
@@ -122,26 +134,20 @@ const Case kFrontEnd[] = {
      -2,
      kExample,
      kSource},
-    {"SymbolicLinkAlias",
-     {kSource, "link.mid"},
-     kExample,
-     {"error: illegal output file"},
-     -2,
-     kExample,
-     kSource},
-    {"SymbolicLinkAsSource",
-     {"link.mid", kSource},
-     kExample,
-     {"error: illegal output file"},
-     -2,
-     kExample,
-     kSource},
     {"MissingSource",
      {"none.mid", kDest},
      std::nullopt,
      {"error: failed to open input file"},
      -3,
      std::nullopt},
+    {"MissingSourceLeavesDestAlone",
+     {"none.mid", kDest},
+     std::nullopt,
+     {"error: failed to open input file"},
+     -3,
+     "old",
+     kDest,
+     "old"},
     {"DestInMissingFolder",
      {kSource, "nowhere/out.mid"},
      kExample,
@@ -155,6 +161,7 @@ const Case kFrontEnd[] = {
      {},
      0,
      kExampleExpanded},
+    // Two different files, DEST among them existing: not one file.
     {"ExistingDestTruncated",
      {kSource, kDest},
      kExample,
@@ -170,6 +177,78 @@ const Case kFrontEnd[] = {
      0,
      kExampleExpanded,
      "sub/out.mid"},
+    {"UnicodeNames",
+     {"F\xC3\xBCr Elise.mid",
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\xAD\x8C.mid"},
+     kExample,
+     {},
+     0,
+     kExampleExpanded,
+     "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\xAD\x8C.mid",
+     std::nullopt,
+     "F\xC3\xBCr Elise.mid"},
+};
+
+// Symbolic links need privileges on Windows, and there fopen refuses a
+// folder outright; on POSIX it opens one, and the first read fails.
+const Case kPosixOnly[] = {
+    {"SymbolicLinkAlias",
+     {kSource, "link.mid"},
+     kExample,
+     {"error: illegal output file"},
+     -2,
+     kExample,
+     kSource},
+    {"SymbolicLinkAsSource",
+     {"link.mid", kSource},
+     kExample,
+     {"error: illegal output file"},
+     -2,
+     kExample,
+     kSource},
+    {"FolderAsSource",
+     {"sub", kDest},
+     kExample,
+     {"error: failed to fgetc", "error: failed to output MThd",
+      "error: failed to output header"},
+     -8,
+     "",
+     kDest,
+     "old"},
+};
+
+// Windows resolves names without regard to letter case and takes the
+// backslash as a separator.
+const Case kWindowsOnly[] = {
+    {"OtherLetterCaseAlias",
+     {kSource, "IN.MID"},
+     kExample,
+     {"error: illegal output file"},
+     -2,
+     kExample,
+     kSource},
+    {"DotBackslashAlias",
+     {kSource, ".\\in.mid"},
+     kExample,
+     {"error: illegal output file"},
+     -2,
+     kExample,
+     kSource},
+    {"ParentDirBackslashAlias",
+     {kSource, "sub\\..\\in.mid"},
+     kExample,
+     {"error: illegal output file"},
+     -2,
+     kExample,
+     kSource},
+    {"FolderAsSource",
+     {"sub", kDest},
+     kExample,
+     {"error: failed to open input file"},
+     -3,
+     "old",
+     kDest,
+     "old"},
 };
 
 const Case kHeader[] = {
@@ -351,6 +430,13 @@ const Case kTracks[] = {
      -8,
      smf_header(2) + kExampleExpanded.substr(14) +
          smf_track(hex("00 90 3C"), 4)},
+    {"DeltaTimePastFourBytes",
+     {kSource, kDest},
+     smf_header(1) + hex("4D 54 72 6B 00 00 00 04 80 80 80 80"),
+     track_failure(
+         {"error: illegal length format", "error: failed to output time"}, 0),
+     -17,
+     smf_header(1) + hex("4D 54 72 6B 00 00 00 04 80 80 80 80")},
     {"TimingClockInTrack",
      {kSource, kDest},
      smf_header(1) + smf_track(hex("00 C0 01  00 F8  00 FF 2F 00")),
@@ -389,5 +475,18 @@ INSTANTIATE_TEST_SUITE_P(Header, EndToEnd, testing::ValuesIn(kHeader),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(Tracks, EndToEnd, testing::ValuesIn(kTracks),
                          case_name);
+#if defined(_WIN32)
+// Said once in the run, so that the cases left out are not left out
+// silently.
+TEST(PosixOnly, LeftOutOnWindows) {
+  GTEST_SKIP() << "the cases for /dev/full, FIFOs, symbolic links and the "
+                  "4 GiB overflow through /dev/stdin need POSIX";
+}
+INSTANTIATE_TEST_SUITE_P(Windows, EndToEnd, testing::ValuesIn(kWindowsOnly),
+                         case_name);
+#else
+INSTANTIATE_TEST_SUITE_P(Posix, EndToEnd, testing::ValuesIn(kPosixOnly),
+                         case_name);
+#endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "smf/copier.h"
+#include "tests/fake_file.h"
 #include "tests/support.h"
 
 namespace {

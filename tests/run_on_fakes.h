@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/result_code.h"
+#include "tests/fake_file.h"
 #include "tests/support.h"
 
 struct Outcome {

@@ -1,39 +1,18 @@
 #ifndef SMFEXPAND_TESTS_SUPPORT_H_
 #define SMFEXPAND_TESTS_SUPPORT_H_
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
-
-// An in-memory file behind a real FILE*, which fails on demand: the byte
-// read or written with a given zero-based index, the n-th repositioning
-// call (one-based; fgetpos and fsetpos each make one), or the close.
-struct FakeFile {
-  std::string data;
-  std::size_t position = 0;
-
-  long fail_read_at = -1;
-  long fail_write_at = -1;
-  int fail_seek_call = 0;
-  bool fail_close = false;
-
-  long bytes_read = 0;
-  long bytes_written = 0;
-  int seek_calls = 0;
-  bool closed = false;
-};
-
-// Unbuffered by default, so that every byte the copier moves reaches `file`
-// at once and a failure shows at the very byte it is planned for.
-std::FILE *open_fake(FakeFile &file, const char *mode, bool buffered = false);
 
 // Bytes from hex text such as "4D 54 68 64"; spaces are ignored.
 std::string hex(const char *text);
 // The bytes as hex text, for readable failure messages.
 std::string to_hex(const std::string &bytes);
-// Text split at newlines, the newlines dropped.
-std::vector<std::string> lines_of(const std::string &text);
+// Text split at each `line_end`, which is dropped; a last line without one
+// is kept as it is, so a wrong line ending shows in the lines.
+std::vector<std::string> lines_of(const std::string &text,
+                                  const std::string &line_end = "\n");
 
 // The header of a format 1 file declaring `tracks` tracks, division 96.
 std::string smf_header(int tracks);
@@ -55,14 +34,23 @@ void write_file(const std::string &path, const std::string &bytes);
 // The file's bytes, or nullopt when it does not exist.
 std::optional<std::string> read_file(const std::string &path);
 
-// One run of a program: its exit status as the shell sees it (0 to 255) and
-// everything it printed.
+// What differs between platforms for a test that runs a program: how its
+// standard output in text mode ends a line, and the exit status its parent
+// sees for a program that ends with `code` (the whole code on Windows, the
+// low byte of it on POSIX).
+extern const char kTextLineEnd[];
+int exit_status_for(int code);
+
+// One run of a program in the folder `cwd`: its exit status as the parent
+// sees it (see exit_status_for) and everything it printed. A run still going
+// after `time_limit_seconds` is killed and has a status above 1000.
 struct ToolRun {
   int status;
   std::string out;
   std::string err;
 };
 ToolRun run_tool(const std::string &program,
-                 const std::vector<std::string> &args, const std::string &cwd);
+                 const std::vector<std::string> &args, const std::string &cwd,
+                 int time_limit_seconds = 120);
 
 #endif  // SMFEXPAND_TESTS_SUPPORT_H_

@@ -1,0 +1,40 @@
+# What differs between the platforms the tool is built for, in one place.
+
+if(WIN32)
+  set(SMFEXPAND_PLATFORM win32)
+  enable_language(RC)
+  # The manifest makes the arguments and fopen's file names UTF-8.
+  set(SMFEXPAND_EXE_RESOURCES ${PROJECT_SOURCE_DIR}/cli/smfexpand.rc)
+  # Self-contained programs: the C++ runtime is linked in, so they need only
+  # the system's own DLLs.
+  add_link_options(-static)
+  # main keeps two 256 KiB stream buffers on its stack; Windows gives a
+  # thread 1 MiB unless told otherwise, so ask for 4.
+  set(SMFEXPAND_EXE_LINK_OPTIONS -Wl,--stack,4194304)
+  return()
+endif()
+
+set(SMFEXPAND_PLATFORM posix)
+# 64-bit file positions on 32-bit systems too: a DEST may pass 2 GiB.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
+
+# The hardening Debian gives its own packages (dpkg-buildflags): stack
+# protector, fortified C library calls, a position-independent executable
+# with full RELRO and immediate binding. A distribution's own flags come on
+# top of these.
+option(SMFEXPAND_HARDEN "Build with the usual hardening flags" ON)
+if(SMFEXPAND_HARDEN AND NOT SMFEXPAND_SANITIZE AND NOT SMFEXPAND_FUZZ)
+  add_compile_options(-fstack-protector-strong -Wformat
+                      -Werror=format-security)
+  # Fortification needs optimisation; a build type without it (None) gets
+  # its CPPFLAGS from the distribution.
+  add_compile_definitions(
+    $<$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>:_FORTIFY_SOURCE=2>)
+  # -fPIE for the libraries too: the -fPIC that CMake would give them lets
+  # their functions be interposed, which keeps the per-byte calls from being
+  # inlined.
+  if(NOT APPLE)
+    add_compile_options(-fPIE)
+    add_link_options(-pie -Wl,-z,relro -Wl,-z,now)
+  endif()
+endif()

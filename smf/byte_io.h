@@ -1,0 +1,30 @@
+#ifndef SMFEXPAND_SMF_BYTE_IO_H_
+#define SMFEXPAND_SMF_BYTE_IO_H_
+
+#include <cstdio>
+
+// The byte calls of every copy, in the spelling of each C runtime. The tool
+// is single-threaded, so nothing needs the lock that fgetc and fputc take on
+// every call. Pushing a byte back stays ungetc everywhere: msvcrt, the
+// default runtime of mingw-w64, has no unlocked form of it.
+#if defined(_WIN32)
+inline int read_byte(std::FILE *in) {
+  return _getc_nolock(in);
+}
+inline int write_byte(int byte, std::FILE *out) {
+  return _putc_nolock(byte, out);
+}
+#else
+inline int read_byte(std::FILE *in) {
+  return getc_unlocked(in);
+}
+inline int write_byte(int byte, std::FILE *out) {
+  return putc_unlocked(byte, out);
+}
+#endif
+
+inline int unread_byte(int byte, std::FILE *in) {
+  return std::ungetc(byte, in);
+}
+
+#endif  // SMFEXPAND_SMF_BYTE_IO_H_

@@ -1,0 +1,25 @@
+#!/bin/sh
+# One Wine server for the whole test run: with it each start of a Windows
+# program costs about 0.05 s, without it about 2 s.
+#   wine_session.sh start   create or update the prefix, start the server
+#   wine_session.sh stop    stop the server
+# The prefix is $WINEPREFIX, set by the test preset.
+set -eu
+wine=${WINE:-/usr/lib/wine/wine64}
+server=${WINESERVER:-/usr/lib/wine/wineserver}
+case "$1" in
+start)
+  # Listing the tests already started Wine; its server would linger a few
+  # seconds and then go, so it makes way for one that stays.
+  "$server" -k 2>/dev/null || true
+  # The server and the services wineboot starts outlive this script: their
+  # output goes to a log, or CTest would wait on them to close its pipe.
+  log="$WINEPREFIX/session.log"
+  mkdir -p "$WINEPREFIX"
+  "$server" -p </dev/null >"$log" 2>&1
+  "$wine" wineboot -i </dev/null >>"$log" 2>&1
+  ;;
+stop)
+  "$server" -k
+  ;;
+esac
