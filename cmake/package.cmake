@@ -13,6 +13,10 @@ rewritten, in one streaming pass and constant memory, for players, devices\n\
 and parsers that do not understand running status.")
 set(CPACK_STRIP_FILES ON)
 
+# The manual page carries the project's version.
+configure_file(man/smfexpand.1.in ${PROJECT_BINARY_DIR}/smfexpand.1 @ONLY)
+set(SMFEXPAND_MANUAL ${PROJECT_BINARY_DIR}/smfexpand.1)
+
 if(WIN32)
   # smfexpand-VERSION-win64.zip: the program, the README and the manual as
   # plain text with Windows line endings, for reading without man.
@@ -22,8 +26,8 @@ if(WIN32)
   if(GROFF)
     set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)
     add_custom_command(OUTPUT ${manual}
-      COMMAND sh -c "'${GROFF}' -man -Tutf8 -P-cbou '${PROJECT_SOURCE_DIR}/man/smfexpand.1' | sed 's/$/\\r/' > '${manual}'"
-      DEPENDS ${PROJECT_SOURCE_DIR}/man/smfexpand.1
+      COMMAND sh -c "'${GROFF}' -man -Tutf8 -P-cbou '${SMFEXPAND_MANUAL}' | sed 's/$/\\r/' > '${manual}'"
+      DEPENDS ${SMFEXPAND_MANUAL}
       VERBATIM)
     add_custom_target(manual_text ALL DEPENDS ${manual})
     install(FILES ${manual} DESTINATION .)
@@ -36,7 +40,40 @@ if(WIN32)
 endif()
 
 install(TARGETS smfexpand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/smfexpand.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A stripped install (cmake --install --strip, and every package) also drops
+# the compilers' version strings, as Debian's dh_strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/smfexpand\")
+  endif()")
+
+# Compressed without a time stamp, so that two builds give the same bytes.
+find_program(GZIP gzip REQUIRED)
+function(add_gzipped target source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${GZIP} -n9 -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
+add_gzipped(manual_gz ${SMFEXPAND_MANUAL} ${PROJECT_BINARY_DIR}/smfexpand.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/smfexpand.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian changelog (for the package) is kept beside CHANGELOG.md (for
+# people); its latest entry must be this version.
+set(debian ${PROJECT_SOURCE_DIR}/packaging/debian)
+file(STRINGS ${debian}/changelog latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^smfexpand \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog does not begin with version "
+    "${PROJECT_VERSION}: ${latest}")
+endif()
+add_gzipped(changelog_gz ${debian}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
