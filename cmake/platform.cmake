@@ -35,6 +35,7 @@ if(SMFEXPAND_HARDEN AND NOT SMFEXPAND_SANITIZE AND NOT SMFEXPAND_FUZZ)
   # inlined.
   if(NOT APPLE)
     add_compile_options(-fPIE)
-    add_link_options(-pie -Wl,-z,relro -Wl,-z,now)
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -pie")
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
   endif()
 endif()

@@ -11,16 +11,19 @@ namespace {
 
 TEST(FuzzCorpus, EveryInputCopiesAsTheReferenceSays) {
   int replayed = 0;
-  testing::internal::CaptureStdout();
   for (const auto &entry :
        std::filesystem::directory_iterator(SMFEXPAND_CORPUS)) {
     const auto bytes = read_file(entry.path().string());
     ASSERT_TRUE(bytes.has_value()) << entry.path();
     const auto *data = reinterpret_cast<const std::uint8_t *>(bytes->data());
-    EXPECT_EQ(copy_and_check(data, bytes->size()), "") << entry.path();
+    // Only the copy's own diagnostics are captured: a failure message of
+    // the test must still be seen.
+    testing::internal::CaptureStdout();
+    const std::string problem = copy_and_check(data, bytes->size());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(problem, "") << entry.path();
     ++replayed;
   }
-  testing::internal::GetCapturedStdout();
   EXPECT_GT(replayed, 10);
 }
 

@@ -81,16 +81,23 @@ const std::string kFile =
 const std::string kExpanded =
     smf_header(1) + smf_track(hex("00 90 3C 40  60 90 3C 00  00 FF 2F 00"));
 
+// Opening a FIFO waits for its other end: each side gives up after this
+// long, so a peer that never comes fails the test instead of hanging it.
+constexpr int kFifoPatienceSeconds = 10;
+
 // Runs `shell` (which feeds or drains the FIFO "pipe") beside smfexpand.
 ToolRun run_with_fifo(const TempDir &dir, const std::string &shell,
                       const std::vector<std::string> &args) {
   EXPECT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  const std::string patience = std::to_string(kFifoPatienceSeconds);
   const pid_t helper = fork();
   if (helper == 0) {
-    execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char *>(nullptr));
+    execlp("timeout", "timeout", patience.c_str(), "/bin/sh", "-c",
+           shell.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
-  const ToolRun run = run_tool(SMFEXPAND_BINARY, args, dir.path);
+  const ToolRun run =
+      run_tool(SMFEXPAND_BINARY, args, dir.path, kFifoPatienceSeconds);
   int status = 0;
   waitpid(helper, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -119,6 +126,69 @@ TEST(Fifo, SourceIsReadInOnePass) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(dir.file("out.mid")), kExpanded);
+}
+
+}  // namespace
+
+namespace {
+
+// Two files on two file systems may share an inode number; only the device
+// tells them apart. Two fresh tmpfs, mounted in a private mount namespace,
+// give their first files the same inode number.
+TEST(SameFile, SameInodeOnAnotherFileSystemIsAnotherFile) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  }
+  TempDir dir;
+  write_file(dir.file("in.mid"), kFile);
+  const std::string script = R"sh(
+    mkdir a b
+    exec unshare --mount --propagation private sh -c '
+      mount -t tmpfs tmpfs a && mount -t tmpfs tmpfs b || exit 90
+      cp in.mid a/x.mid && printf old > b/x.mid
+      [ "$(stat -c %i a/x.mid)" = "$(stat -c %i b/x.mid)" ] || exit 91
+      "$0" a/x.mid b/x.mid > printed
+      echo $? > status
+      cp b/x.mid dest.mid' "$0")sh";
+  const ToolRun run =
+      run_tool("/bin/sh", {"-c", script, SMFEXPAND_BINARY}, dir.path);
+  if (run.status == 90 || run.err.find("unshare:") != std::string::npos) {
+    GTEST_SKIP() << "no private mount namespace here: " << run.err;
+  }
+  if (run.status == 91) {
+    GTEST_SKIP() << "this kernel numbers the inodes of two tmpfs apart";
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir.file("printed")), "");
+  EXPECT_EQ(read_file(dir.file("status")), "0\n");
+  EXPECT_EQ(read_file(dir.file("dest.mid")), kExpanded);
+}
+
+// SOURCE fails to close: the run ends with -21 and leaves DEST open for the
+// end of the process to flush. A file without tracks leaves its header in
+// the output buffer (each track's length patch flushes it), so under
+// memcheck this also shows that the flush reads a buffer that still exists:
+// main's, which exit() keeps alive and a return from main would not.
+TEST(CloseFailure, SourceThatFailsToCloseLeavesDestComplete) {
+  TempDir dir;
+  write_file(dir.file("in.mid"), smf_header(0));
+  std::vector<std::string> command = {"LD_PRELOAD=" FCLOSE_INPUT_FAILS};
+#if defined(SMFEXPAND_SANITIZED)
+  command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#else
+  const std::string valgrind = SMFEXPAND_VALGRIND;
+  if (valgrind.empty()) {
+    GTEST_SKIP() << "valgrind not found";
+  }
+  command.insert(command.end(), {valgrind, "-q", "--error-exitcode=99"});
+#endif
+  command.insert(command.end(), {SMFEXPAND_BINARY, "in.mid", "out.mid"});
+  const ToolRun run = run_tool("/usr/bin/env", command, dir.path);
+  EXPECT_EQ(lines_of(run.out),
+            std::vector<std::string>{"error: failed to close input file"});
+  EXPECT_EQ(run.status, exit_status_for(-21));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(dir.file("out.mid")), smf_header(0));
 }
 
 }  // namespace
