@@ -1,0 +1,51 @@
+#ifndef SMFEXPAND_TESTS_END_TO_END_CASES_H_
+#define SMFEXPAND_TESTS_END_TO_END_CASES_H_
+
+// The cases of the end-to-end suite: what a run of `smfexpand ARGS` in a
+// scratch folder holding SOURCE prints, returns and leaves in DEST. The
+// other suites that check whole files (the readers, the web page) take
+// their inputs from here too.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+inline const std::string kSource = "in.mid";
+inline const std::string kDest = "out.mid";
+
+// A file whose second event relies on running status, and its expansion.
+inline const std::string kExample =
+    smf_header(1) + smf_track(hex("00 90 3C 40  60 3C 00  00 FF 2F 00"));
+inline const std::string kExampleExpanded =
+    smf_header(1) + smf_track(hex("00 90 3C 40  60 90 3C 00  00 FF 2F 00"));
+
+struct Case {
+  const char *name;
+  std::vector<std::string> args;
+  std::optional<std::string> source;  // written to in.mid first
+  std::vector<std::string> lines;
+  int code;
+  // What the file `checked` holds afterwards; nullopt: it does not exist.
+  std::optional<std::string> expected;
+  std::string checked = kDest;
+  std::optional<std::string> old_dest = std::nullopt;  // out.mid beforehand
+  std::string source_name = kSource;
+};
+
+inline void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// The cases that mean the same on every platform.
+const std::vector<Case> &front_end_cases();
+const std::vector<Case> &header_cases();
+const std::vector<Case> &track_cases();
+// The cases of one platform only.
+const std::vector<Case> &posix_only_cases();
+const std::vector<Case> &windows_only_cases();
+// Every case that applies to the platform of the build.
+std::vector<Case> platform_cases();
+
+#endif  // SMFEXPAND_TESTS_END_TO_END_CASES_H_

@@ -1,0 +1,18 @@
+// Writes the whole-file fixtures into a folder, one NAME.mid each, for the
+// suites outside C++ (the web page's):  write_fixtures EXAMPLES_DIR OUT_DIR
+#include <cstdio>
+
+#include "tests/fixtures.h"
+#include "tests/support.h"
+
+int main(int argc, char *argv[]) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: write_fixtures EXAMPLES_DIR OUT_DIR\n");
+    return 2;
+  }
+  const std::string out = argv[2];
+  for (const Fixture &f : whole_file_fixtures(argv[1], 12)) {
+    write_file(out + "/" + f.name + ".mid", f.bytes);
+  }
+  return 0;
+}
