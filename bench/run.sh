@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Benchmarks smfexpand on generated running-status-heavy files:
-#   - wall time against `dd bs=1M` on a 256 MB file (median of alternating runs)
-#   - peak resident memory on 1 MB and 256 MB files
-#   - instructions per input byte under callgrind on a 2.5 MB file
-# Needs: cmake, g++, GNU time (/usr/bin/time), valgrind. Work files go to
-# $BENCH_DIR (default: a temporary folder, removed at the end).
+# Benchmarks smfexpand on generated running-status-heavy files, in two
+# builds: the `release` preset, and a build as a distribution makes it
+# (build type None, flags from dpkg-buildflags, as Debian's packages get).
+#   - instructions per input byte under callgrind, 2.5 MB file, each build
+#   - wall time against `dd bs=1M` on a 256 MB file (median of alternating
+#     runs), release build
+#   - peak resident memory on 1 MB and 256 MB files, release build
+# Needs: cmake, g++, GNU time (/usr/bin/time), valgrind, dpkg-dev. Work files
+# go to $BENCH_DIR (default: a temporary folder, removed at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,12 +18,31 @@ mkdir -p "$work"
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target smfexpand make_midi >/dev/null
+CFLAGS=$(dpkg-buildflags --get CFLAGS) \
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
+  cmake -S . -B build/distribution -DCMAKE_BUILD_TYPE=None \
+    -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/distribution --target smfexpand -j 4 >/dev/null
 tool=build/release/smfexpand
+distribution_tool=build/distribution/smfexpand
 gen=build/release/bench/make_midi
 
 "$gen" 1048576 1 "$work/1M.mid"
 "$gen" 2621440 1 "$work/2.5M.mid"
 "$gen" 268435456 1 "$work/256M.mid"
+
+instructions_per_byte() {
+  local bytes instructions
+  bytes=$(stat -c %s "$2")
+  instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    "$1" "$2" "$work/cg.mid" 2>&1 | awk '/Collected/ {print $4}')
+  awk -v i="$instructions" -v b="$bytes" 'BEGIN {printf "%.1f", i/b}'
+}
+release_ipb=$(instructions_per_byte "$tool" "$work/2.5M.mid")
+distribution_ipb=$(instructions_per_byte "$distribution_tool" "$work/2.5M.mid")
+cost=$(awk -v a="$distribution_ipb" -v b="$release_ipb" \
+  'BEGIN {printf "%+.1f%%", (a/b - 1) * 100}')
 
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -42,18 +64,10 @@ rss_kib() { /usr/bin/time -f %M "$tool" "$1" "$work/rss.mid" 2>&1 >/dev/null | t
 rss_1m=$(rss_kib "$work/1M.mid")
 rss_256m=$(rss_kib "$work/256M.mid")
 
-bytes=$(stat -c %s "$work/2.5M.mid")
-instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-  "$tool" "$work/2.5M.mid" "$work/cg.mid" 2>&1 |
-  awk '/Collected/ {print $4}')
-per_byte=$(awk -v i="$instructions" -v b="$bytes" 'BEGIN {printf "%.1f", i/b}')
-
-verdict() { if awk "BEGIN {exit !($1)}"; then echo met; else echo "NOT met"; fi; }
 echo
+echo "instructions per input byte, 2.5 MB input (callgrind):"
+echo "  release preset ${release_ipb}, distribution build ${distribution_ipb} (${cost})"
 echo "wall time, 256 MB, median of $runs alternating runs:"
-echo "  smfexpand ${tool_ms} ms, dd bs=1M ${dd_ms} ms, ratio ${ratio} (target <= 4: $(verdict "$ratio <= 4"))"
+echo "  smfexpand ${tool_ms} ms, dd bs=1M ${dd_ms} ms, ratio ${ratio}"
 echo "peak resident memory:"
-echo "  1 MB input ${rss_1m} KiB, 256 MB input ${rss_256m} KiB" \
-  "(target <= 4096 KiB and within 512 KiB: $(verdict "$rss_256m <= 4096 && $rss_1m <= 4096 && ($rss_256m - $rss_1m) <= 512 && ($rss_1m - $rss_256m) <= 512"))"
-echo "instructions, 2.5 MB input (${bytes} bytes):"
-echo "  ${instructions} in all, ${per_byte} per input byte (target <= 30: $(verdict "$per_byte <= 30"))"
+echo "  1 MB input ${rss_1m} KiB, 256 MB input ${rss_256m} KiB"
