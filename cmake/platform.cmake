@@ -15,6 +15,10 @@ if(WIN32)
 endif()
 
 set(SMFEXPAND_PLATFORM posix)
+if(EMSCRIPTEN)
+  # WebAssembly for the web page: its files live in memory.
+  return()
+endif()
 # 64-bit file positions on 32-bit systems too: a DEST may pass 2 GiB.
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 

@@ -1,0 +1,158 @@
+// The page: takes dropped or chosen files, has the worker copy each one with
+// the tool, and shows a row per file with its download link or the tool's
+// own diagnostics. Nothing here reads or writes MIDI: the tool does.
+'use strict';
+
+const workerSource = document.getElementById('worker-source').textContent;
+const resultsBody = document.getElementById('results');
+const downloadAll = document.getElementById('download-all');
+const drop = document.getElementById('drop');
+const picker = document.getElementById('files');
+
+const expanded = new Map();  // download name -> bytes, for "Download all"
+const pending = new Map();   // id -> row
+let nextId = 0;
+let worker = null;
+
+function startWorker() {
+  const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+  worker = new Worker(url);
+  worker.onmessage = (event) => onResult(event.data);
+  // A worker that dies (for want of memory, say) takes its files with it.
+  worker.onerror = (event) => {
+    event.preventDefault();
+    for (const [id, row] of pending) {
+      showFailure(row, 'The browser could not copy this file: ' + tooLarge);
+      pending.delete(id);
+    }
+    worker.terminate();
+    worker = null;
+  };
+}
+
+const tooLarge = 'it is too large for the memory this browser gives a page.';
+
+function formatSize(bytes) {
+  if (bytes < 1024) return bytes + ' B';
+  if (bytes < 1024 * 1024) return (bytes / 1024).toFixed(1) + ' KiB';
+  return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
+}
+
+function downloadName(name) {
+  return name.replace(/\.(mid|midi|smf)$/i, '') + '-expanded.mid';
+}
+
+function cell(row, text, className, label) {
+  const td = document.createElement('td');
+  if (className) td.className = className;
+  if (label) td.dataset.label = label;
+  td.textContent = text;
+  row.appendChild(td);
+  return td;
+}
+
+function addRow(file) {
+  const row = document.createElement('tr');
+  row.dataset.name = file.name;
+  cell(row, file.name, 'name');
+  cell(row, formatSize(file.size), 'size before', 'Before');
+  row.after = cell(row, '', 'size after', 'After');
+  row.result = cell(row, '', 'result');
+  const progress = document.createElement('progress');
+  progress.max = 1;
+  progress.value = 0;
+  progress.setAttribute('aria-label', 'Copying ' + file.name);
+  row.result.appendChild(progress);
+  row.progress = progress;
+  resultsBody.appendChild(row);
+  return row;
+}
+
+function showFailure(row, message) {
+  row.dataset.state = 'failed';
+  row.result.textContent = message;
+  row.result.className = 'result refused';
+}
+
+function onResult(message) {
+  const row = pending.get(message.id);
+  if (!row) return;
+  if (message.kind === 'progress') {
+    row.progress.value = message.done / message.total;
+    return;
+  }
+  pending.delete(message.id);
+  if (message.kind === 'failed') {
+    showFailure(row, /memory|allocation|RangeError/i.test(message.message)
+      ? 'The browser could not copy this file: ' + tooLarge
+      : 'The browser could not copy this file: ' + message.message);
+    return;
+  }
+  row.dataset.code = String(message.code);
+  if (message.code === 0) {
+    const bytes = new Uint8Array(message.output, 0, message.length);
+    const name = downloadName(row.dataset.name);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'audio/midi' }));
+    link.download = name;
+    link.textContent = 'Download ' + name;
+    row.after.textContent = formatSize(message.length);
+    row.result.replaceChildren(link);
+    row.dataset.state = 'expanded';
+    expanded.set(name, bytes);
+    downloadAll.disabled = false;
+  } else {
+    row.dataset.state = 'refused';
+    row.result.className = 'result refused';
+    row.result.textContent = 'Refused with code ' + message.code + ':';
+    const pre = document.createElement('pre');
+    pre.textContent = message.lines.join('\n');
+    row.result.appendChild(pre);
+  }
+}
+
+async function expand(file) {
+  const row = addRow(file);
+  let bytes;
+  try {
+    bytes = await file.arrayBuffer();
+  } catch (error) {
+    showFailure(row, 'The browser could not read this file: ' + tooLarge);
+    return;
+  }
+  if (!worker) startWorker();
+  const id = nextId++;
+  pending.set(id, row);
+  worker.postMessage({ id, bytes }, [bytes]);
+}
+
+function expandAll(files) {
+  for (const file of files) expand(file);
+}
+
+picker.addEventListener('change', () => {
+  expandAll(picker.files);
+  picker.value = '';
+});
+drop.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  expandAll(event.dataTransfer.files);
+});
+
+downloadAll.addEventListener('click', () => {
+  const entries = {};
+  for (const [name, bytes] of expanded) entries[name] = bytes;
+  const zip = fflate.zipSync(entries, { level: 6 });
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
+  link.download = 'smfexpand-expanded.zip';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+});
