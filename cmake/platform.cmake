@@ -5,6 +5,8 @@ if(WIN32)
   enable_language(RC)
   # The manifest makes the arguments and fopen's file names UTF-8.
   set(SMFEXPAND_EXE_RESOURCES ${PROJECT_SOURCE_DIR}/cli/smfexpand.rc)
+  set_source_files_properties(${SMFEXPAND_EXE_RESOURCES} PROPERTIES
+    OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cli/smfexpand.manifest)
   # Self-contained programs: the C++ runtime is linked in, so they need only
   # the system's own DLLs.
   add_link_options(-static)
