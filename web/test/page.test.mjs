@@ -166,6 +166,13 @@ describe('served from 127.0.0.1', () => {
     assert.match(text, /never leave this computer/);
   });
 
+  test('has a labelled file button that the keyboard reaches', async () => {
+    const label = await page.$eval('label[for=files]', (l) => l.textContent);
+    assert.match(label, /Choose MIDI files/);
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'files');
+  });
+
   test('expands the example to the shipped expansion', async () => {
     const [row] = await expand(page, [join(examples, 'scale.mid')]);
     assert.equal(row.state, 'expanded');
@@ -266,6 +273,22 @@ describe('served from 127.0.0.1', () => {
   test('makes no network request after it has loaded', () => {
     const network = requests.filter((url) => !/^(blob|data):/.test(url));
     assert.deepEqual(network, []);
+  });
+});
+
+describe('a file too large for memory', () => {
+  test('gets a message, not a crash', async () => {
+    const { page } = await openPage(serverUrl);
+    // What the browser does when it cannot hold a file.
+    await page.evaluate(() => {
+      File.prototype.arrayBuffer = () =>
+        Promise.reject(new RangeError('Array buffer allocation failed'));
+    });
+    const [row] = await expand(page, [join(examples, 'scale.mid')]);
+    assert.equal(row.state, 'failed');
+    const text = await page.$eval('#results tr:last-child', (r) => r.innerText);
+    assert.match(text, /too large for the memory this browser gives a page/);
+    await page.close();
   });
 });
 
