@@ -6,12 +6,11 @@
 
 extern "C" int smfexpand_run(const char *source, const char *dest) {
   char program[] = "smfexpand";
-  char *argv[] = {program, const_cast<char *>(source),
-                  const_cast<char *>(dest), nullptr};
+  char *argv[] = {program, const_cast<char *>(source), const_cast<char *>(dest),
+                  nullptr};
   StreamBuffer input_buffer;
   StreamBuffer output_buffer;
-  const ResultCode code =
-      run_smfexpand(3, argv, input_buffer, output_buffer);
+  const ResultCode code = run_smfexpand(3, argv, input_buffer, output_buffer);
   // The command line leaves an output that could not be closed in order to
   // the end of the process, which flushes it; here the run ends now, while
   // the buffers still exist.
