@@ -9,7 +9,7 @@ const downloadAll = document.getElementById('download-all');
 const drop = document.getElementById('drop');
 const picker = document.getElementById('files');
 
-const expanded = new Map();  // download name -> bytes, for "Download all"
+const expanded = new Map();  // ZIP entry name -> bytes, for "Download all"
 const pending = new Map();   // id -> row
 let nextId = 0;
 let worker = null;
@@ -40,6 +40,16 @@ function formatSize(bytes) {
 
 function downloadName(name) {
   return name.replace(/\.(mid|midi|smf)$/i, '') + '-expanded.mid';
+}
+
+// Two files of one name (from two folders, say) both go into the ZIP.
+function entryName(name) {
+  if (!expanded.has(name)) return name;
+  const stem = name.replace(/-expanded\.mid$/, '');
+  for (let n = 2; ; n++) {
+    const candidate = `${stem} (${n})-expanded.mid`;
+    if (!expanded.has(candidate)) return candidate;
+  }
 }
 
 function cell(row, text, className, label) {
@@ -99,7 +109,7 @@ function onResult(message) {
     row.after.textContent = formatSize(message.length);
     row.result.replaceChildren(link);
     row.dataset.state = 'expanded';
-    expanded.set(name, bytes);
+    expanded.set(entryName(name), bytes);
     downloadAll.disabled = false;
   } else {
     row.dataset.state = 'refused';

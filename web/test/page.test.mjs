@@ -206,6 +206,26 @@ describe('served from 127.0.0.1', () => {
       'error: failed to output track 0']);
   });
 
+  test('takes files dropped on it', async () => {
+    const example = readFileSync(join(examples, 'scale.mid')).toString('base64');
+    const before = await page.$$eval('#results tr', (rows) => rows.length);
+    await page.evaluate((base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], 'dropped.mid'));
+      const drop = document.getElementById('drop');
+      drop.dispatchEvent(new DragEvent('dragover', { dataTransfer: files, cancelable: true }));
+      drop.dispatchEvent(new DragEvent('drop', { dataTransfer: files, cancelable: true }));
+    }, example);
+    await page.waitForFunction((count) => {
+      const rows = document.querySelectorAll('#results tr');
+      return rows.length === count && rows[count - 1].dataset.state;
+    }, {}, before + 1);
+    const href = await page.$eval('#results tr:last-child a[download]', (a) => a.href);
+    assert.ok((await fetchBytes(page, href)).equals(
+      readFileSync(join(examples, 'scale-expanded.mid'))));
+  });
+
   test('keeps a Unicode file name', async () => {
     const path = writeInput('日本の歌.mid', readFileSync(join(examples, 'scale.mid')));
     const [row] = await expand(page, [path]);
@@ -237,7 +257,12 @@ describe('served from 127.0.0.1', () => {
       await new Promise((done) => setTimeout(done, 50));
     }
     const entries = unzipSync(readFileSync(zipPath));
-    assert.deepEqual(Object.keys(entries).sort(), [...new Set(expected)].sort());
+    // One entry for each expanded file; a name that comes again is numbered.
+    assert.equal(Object.keys(entries).length, expected.length);
+    assert.deepEqual(
+      [...new Set(Object.keys(entries).map((name) => name.replace(/ \(\d+\)-expanded/, '-expanded')))].sort(),
+      [...new Set(expected)].sort());
+    assert.ok('scale (2)-expanded.mid' in entries);
     assert.ok(Buffer.from(entries['scale-expanded.mid']).equals(
       readFileSync(join(examples, 'scale-expanded.mid'))));
     const unicode = entries['日本の歌-expanded.mid'];
