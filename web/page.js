@@ -9,7 +9,7 @@ const downloadAll = document.getElementById('download-all');
 const drop = document.getElementById('drop');
 const picker = document.getElementById('files');
 
-const expanded = new Map();  // ZIP entry name -> bytes, for "Download all"
+const expanded = new Map();  // ZIP entry name -> Blob, for "Download all"
 const pending = new Map();   // id -> row
 let nextId = 0;
 let worker = null;
@@ -100,16 +100,15 @@ function onResult(message) {
   }
   row.dataset.code = String(message.code);
   if (message.code === 0) {
-    const bytes = new Uint8Array(message.output, 0, message.length);
     const name = downloadName(row.dataset.name);
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'audio/midi' }));
+    link.href = URL.createObjectURL(message.output);
     link.download = name;
     link.textContent = 'Download ' + name;
-    row.after.textContent = formatSize(message.length);
+    row.after.textContent = formatSize(message.output.size);
     row.result.replaceChildren(link);
     row.dataset.state = 'expanded';
-    expanded.set(entryName(name), bytes);
+    expanded.set(entryName(name), message.output);
     downloadAll.disabled = false;
   } else {
     row.dataset.state = 'refused';
@@ -155,9 +154,11 @@ drop.addEventListener('drop', (event) => {
   expandAll(event.dataTransfer.files);
 });
 
-downloadAll.addEventListener('click', () => {
+downloadAll.addEventListener('click', async () => {
   const entries = {};
-  for (const [name, bytes] of expanded) entries[name] = bytes;
+  for (const [name, blob] of expanded) {
+    entries[name] = new Uint8Array(await blob.arrayBuffer());
+  }
   const zip = fflate.zipSync(entries, { level: 6 });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));

@@ -42,15 +42,15 @@ self.onmessage = async (event) => {
       self.postMessage({ id, kind: 'progress', done, total }));
     const code = tool.ccall('smfexpand_run', 'number', ['string', 'string'],
                             [SOURCE, DEST]);
+    // The result goes back as a Blob, made here: copying hundreds of MB
+    // into one would hold up the page's own thread.
     let output = null;
-    let length = 0;
     if (code === 0) {
       const node = FS.lookupPath(DEST).node;
-      output = node.contents.buffer;
-      length = node.usedBytes;
+      output = new Blob([node.contents.subarray(0, node.usedBytes)],
+                        { type: 'audio/midi' });
     }
-    self.postMessage({ id, kind: 'done', code, lines, output, length },
-                     output ? [output] : []);
+    self.postMessage({ id, kind: 'done', code, lines, output });
   } catch (error) {
     self.postMessage({ id, kind: 'failed', message: String(error) });
   }
