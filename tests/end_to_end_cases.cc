@@ -110,15 +110,14 @@ const std::vector<Case> &front_end_cases() {
        kExampleExpanded,
        "sub/out.mid"},
       {"UnicodeNames",
-       {"F\xC3\xBCr Elise.mid",
-        "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\xAD\x8C.mid"},
+       {u8"Für Elise.mid", u8"日本の歌.mid"},
        kExample,
        {},
        0,
        kExampleExpanded,
-       "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\xAD\x8C.mid",
+       u8"日本の歌.mid",
        std::nullopt,
-       "F\xC3\xBCr Elise.mid"},
+       u8"Für Elise.mid"},
   };
   return cases;
 }
