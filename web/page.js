@@ -10,7 +10,7 @@ const drop = document.getElementById('drop');
 const picker = document.getElementById('files');
 
 const expanded = new Map();  // ZIP entry name -> Blob, for "Download all"
-const pending = new Map();   // id -> row
+const pending = new Map();   // id -> the file's row, as addRow gives it
 let nextId = 0;
 let worker = null;
 
@@ -22,7 +22,7 @@ function startWorker() {
   worker.onerror = (event) => {
     event.preventDefault();
     for (const [id, row] of pending) {
-      showFailure(row, 'The browser could not copy this file: ' + tooLarge);
+      showFailure(row, 'copy', tooLarge);
       pending.delete(id);
     }
     worker.terminate();
@@ -61,26 +61,30 @@ function cell(row, text, className, label) {
   return td;
 }
 
+// A row of the table and the cells that change as its file is copied.
 function addRow(file) {
-  const row = document.createElement('tr');
-  row.dataset.name = file.name;
-  cell(row, file.name, 'name');
-  cell(row, formatSize(file.size), 'size before', 'Before');
-  row.after = cell(row, '', 'size after', 'After');
-  row.result = cell(row, '', 'result');
-  const progress = document.createElement('progress');
-  progress.max = 1;
-  progress.value = 0;
-  progress.setAttribute('aria-label', 'Copying ' + file.name);
-  row.result.appendChild(progress);
-  row.progress = progress;
-  resultsBody.appendChild(row);
+  const element = document.createElement('tr');
+  element.dataset.name = file.name;
+  cell(element, file.name, 'name');
+  cell(element, formatSize(file.size), 'size before', 'Before');
+  const row = {
+    element,
+    after: cell(element, '', 'size after', 'After'),
+    result: cell(element, '', 'result'),
+    progress: document.createElement('progress'),
+  };
+  row.progress.max = 1;
+  row.progress.value = 0;
+  row.progress.setAttribute('aria-label', 'Copying ' + file.name);
+  row.result.appendChild(row.progress);
+  resultsBody.appendChild(element);
   return row;
 }
 
-function showFailure(row, message) {
-  row.dataset.state = 'failed';
-  row.result.textContent = message;
+// `what` is what the browser could not do with the file: read or copy it.
+function showFailure(row, what, reason) {
+  row.element.dataset.state = 'failed';
+  row.result.textContent = `The browser could not ${what} this file: ${reason}`;
   row.result.className = 'result refused';
 }
 
@@ -93,25 +97,24 @@ function onResult(message) {
   }
   pending.delete(message.id);
   if (message.kind === 'failed') {
-    showFailure(row, /memory|allocation|RangeError/i.test(message.message)
-      ? 'The browser could not copy this file: ' + tooLarge
-      : 'The browser could not copy this file: ' + message.message);
+    showFailure(row, 'copy', /memory|allocation|RangeError/i.test(message.message)
+      ? tooLarge : message.message);
     return;
   }
-  row.dataset.code = String(message.code);
+  row.element.dataset.code = String(message.code);
   if (message.code === 0) {
-    const name = downloadName(row.dataset.name);
+    const name = downloadName(row.element.dataset.name);
     const link = document.createElement('a');
     link.href = URL.createObjectURL(message.output);
     link.download = name;
     link.textContent = 'Download ' + name;
     row.after.textContent = formatSize(message.output.size);
     row.result.replaceChildren(link);
-    row.dataset.state = 'expanded';
+    row.element.dataset.state = 'expanded';
     expanded.set(entryName(name), message.output);
     downloadAll.disabled = false;
   } else {
-    row.dataset.state = 'refused';
+    row.element.dataset.state = 'refused';
     row.result.className = 'result refused';
     row.result.textContent = 'Refused with code ' + message.code + ':';
     const pre = document.createElement('pre');
@@ -126,7 +129,7 @@ async function expand(file) {
   try {
     bytes = await file.arrayBuffer();
   } catch (error) {
-    showFailure(row, 'The browser could not read this file: ' + tooLarge);
+    showFailure(row, 'read', tooLarge);
     return;
   }
   if (!worker) startWorker();
