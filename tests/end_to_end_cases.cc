@@ -124,7 +124,7 @@ const std::vector<Case> &front_end_cases() {
 
 // Symbolic links need privileges on Windows, and there fopen refuses a
 // folder outright; on POSIX it opens one, and the first read fails.
-const std::vector<Case> &posix_only_cases() {
+static const std::vector<Case> &posix_only_cases() {
   static const std::vector<Case> cases = {
       {"SymbolicLinkAlias",
        {kSource, "link.mid"},
@@ -155,7 +155,7 @@ const std::vector<Case> &posix_only_cases() {
 
 // Windows resolves names without regard to letter case and takes the
 // backslash as a separator.
-const std::vector<Case> &windows_only_cases() {
+static const std::vector<Case> &windows_only_cases() {
   static const std::vector<Case> cases = {
       {"OtherLetterCaseAlias",
        {kSource, "IN.MID"},
@@ -397,16 +397,19 @@ const std::vector<Case> &track_cases() {
   return cases;
 }
 
+const std::vector<Case> &platform_only_cases() {
+#if defined(_WIN32)
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  return kWindows ? windows_only_cases() : posix_only_cases();
+}
+
 std::vector<Case> platform_cases() {
   std::vector<Case> cases;
-  for (const auto *table : {
-         &front_end_cases(), &header_cases(), &track_cases(),
-#if defined(_WIN32)
-             &windows_only_cases()
-#else
-        &posix_only_cases()
-#endif
-       }) {
+  for (const auto *table : {&front_end_cases(), &header_cases(), &track_cases(),
+                            &platform_only_cases()}) {
     cases.insert(cases.end(), table->begin(), table->end());
   }
   return cases;

@@ -42,9 +42,8 @@ inline void PrintTo(const Case &c, std::ostream *os) {
 const std::vector<Case> &front_end_cases();
 const std::vector<Case> &header_cases();
 const std::vector<Case> &track_cases();
-// The cases of one platform only.
-const std::vector<Case> &posix_only_cases();
-const std::vector<Case> &windows_only_cases();
+// The cases of the build's platform alone: POSIX's or Windows's.
+const std::vector<Case> &platform_only_cases();
 // Every case that applies to the platform of the build.
 std::vector<Case> platform_cases();
 

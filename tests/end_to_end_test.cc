@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Header, EndToEnd, testing::ValuesIn(header_cases()),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(Tracks, EndToEnd, testing::ValuesIn(track_cases()),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(ThisPlatform, EndToEnd,
+                         testing::ValuesIn(platform_only_cases()), case_name);
 #if defined(_WIN32)
 // Said once in the run, so that the cases left out are not left out
 // silently.
@@ -81,11 +83,6 @@ TEST(PosixOnly, LeftOutOnWindows) {
   GTEST_SKIP() << "the cases for /dev/full, FIFOs, symbolic links and the "
                   "4 GiB overflow through /dev/stdin need POSIX";
 }
-INSTANTIATE_TEST_SUITE_P(Windows, EndToEnd,
-                         testing::ValuesIn(windows_only_cases()), case_name);
-#else
-INSTANTIATE_TEST_SUITE_P(Posix, EndToEnd, testing::ValuesIn(posix_only_cases()),
-                         case_name);
 #endif
 
 }  // namespace
