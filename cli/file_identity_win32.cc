@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "cli/file_identity_win32.h"
 
 #include "cli/file_identity.h"
 
@@ -22,11 +22,16 @@ bool identify(const char *path, BY_HANDLE_FILE_INFORMATION &info) {
 
 }  // namespace
 
+bool same_file_information(const BY_HANDLE_FILE_INFORMATION &a,
+                           const BY_HANDLE_FILE_INFORMATION &b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 bool same_existing_file(const char *a, const char *b) {
   BY_HANDLE_FILE_INFORMATION a_info{};
   BY_HANDLE_FILE_INFORMATION b_info{};
   return identify(a, a_info) && identify(b, b_info) &&
-         a_info.dwVolumeSerialNumber == b_info.dwVolumeSerialNumber &&
-         a_info.nFileIndexHigh == b_info.nFileIndexHigh &&
-         a_info.nFileIndexLow == b_info.nFileIndexLow;
+         same_file_information(a_info, b_info);
 }

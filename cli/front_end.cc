@@ -13,7 +13,7 @@ constexpr int kVersionMinor = SMFEXPAND_VERSION_MINOR;
 constexpr int kVersionPatch = SMFEXPAND_VERSION_PATCH;
 
 // Opening DEST truncates it, so DEST must not be SOURCE under any name.
-bool name_one_file(const char *source, const char *dest) {
+bool are_one_file(const char *source, const char *dest) {
   return std::strcmp(source, dest) == 0 || same_existing_file(source, dest);
 }
 
@@ -32,7 +32,7 @@ ResultCode check_arguments(int argc) {
 ResultCode open_files(char *const argv[], std::FILE *&in, std::FILE *&out) {
   const char *source = argv[1];
   const char *dest = argv[2];
-  if (name_one_file(source, dest)) {
+  if (are_one_file(source, dest)) {
     return report(ERR_SAME_FILE, "error: illegal output file\n");
   }
   in = std::fopen(source, "rb");

@@ -36,11 +36,14 @@ if(SMFEXPAND_HARDEN AND NOT SMFEXPAND_SANITIZE AND NOT SMFEXPAND_FUZZ)
   # its CPPFLAGS from the distribution.
   add_compile_definitions(
     $<$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>:_FORTIFY_SOURCE=2>)
-  # -fPIE for the libraries too: the -fPIC that CMake would give them lets
-  # their functions be interposed, which keeps the per-byte calls from being
-  # inlined.
+  # A position-independent executable. Its static libraries are compiled
+  # -fPIE too, not -fPIC (which POSITION_INDEPENDENT_CODE would give them,
+  # as they might go into a shared library): -fPIC lets their functions be
+  # interposed, which keeps the per-byte calls from being inlined. Shared
+  # libraries (the tests' preloaded shim) keep CMake's -fPIC alone.
   if(NOT APPLE)
-    add_compile_options(-fPIE)
+    add_compile_options(
+      $<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:-fPIE>)
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -pie")
     add_link_options(-Wl,-z,relro -Wl,-z,now)
   endif()

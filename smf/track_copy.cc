@@ -33,7 +33,8 @@ ResultCode write_be32(std::FILE *out, std::uint32_t value) {
 // The new length is known only once the body is written, so the length
 // field's position is saved, the body streamed, and the field patched.
 // Flattening inlines the whole per-byte path of the body into this one
-// function (across files, with link-time optimisation).
+// function; the copier is built as one translation unit, so the path is
+// all in view.
 [[gnu::flatten]] ResultCode copy_track(std::FILE *in, std::FILE *out) {
   std::uint32_t id = 0;
   ResultCode rc = copy_field(4, in, out, id);

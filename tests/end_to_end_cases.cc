@@ -11,6 +11,28 @@ std::vector<std::string> track_failure(std::vector<std::string> inner,
   return inner;
 }
 
+// The bytes a C runtime's text mode changes: CR LF becomes LF, and 0x1A
+// ends the input. Here inside a system exclusive message, inside a meta
+// event, as data bytes (of running-status events too) and as delta times.
+const std::string kTextModeBody =
+    hex("00 F0 05 0D 0A 1A 0D F7  00 FF 01 03 0D 0A 1A  00 90 0D 0A") +
+    hex("00 1A 0D  00 B0 0A 1A  00 0A 0D  0D 80 0D 0A  0A 0D 1A  00 FF 2F 00");
+const std::string kTextModeExpanded =
+    hex("00 F0 05 0D 0A 1A 0D F7  00 FF 01 03 0D 0A 1A  00 90 0D 0A") +
+    hex("00 90 1A 0D  00 B0 0A 1A  00 B0 0A 0D  0D 80 0D 0A  0A 80 0D 1A") +
+    hex("00 FF 2F 00");
+
+// One note after another, all but the first relying on running status:
+// SOURCE is larger than the stream buffers.
+std::string notes(int count, bool running_status) {
+  std::string body = hex("00 90 3C 40");
+  for (int i = 1; i < count; ++i) {
+    body += running_status ? hex("00 3C 40") : hex("00 90 3C 40");
+  }
+  return body + hex("00 FF 2F 00");
+}
+constexpr int kManyNotes = 100000;
+
 std::string body_of(int events) {
   std::string body;
   for (int i = 0; i < events; ++i) {
@@ -66,6 +88,13 @@ const std::vector<Case> &front_end_cases() {
        -2,
        kExample,
        kSource},
+      // A folder too has one identity under two names; DEST is not made.
+      {"FolderUnderTwoNames",
+       {"sub", "./sub"},
+       kExample,
+       {"error: illegal output file"},
+       -2,
+       std::nullopt},
       {"MissingSource",
        {"none.mid", kDest},
        std::nullopt,
@@ -178,6 +207,12 @@ static const std::vector<Case> &windows_only_cases() {
        -2,
        kExample,
        kSource},
+      {"FolderUnderTwoNamesBackslash",
+       {"sub", ".\\sub"},
+       kExample,
+       {"error: illegal output file"},
+       -2,
+       std::nullopt},
       {"FolderAsSource",
        {"sub", kDest},
        kExample,
@@ -299,6 +334,18 @@ const std::vector<Case> &header_cases() {
 
 const std::vector<Case> &track_cases() {
   static const std::vector<Case> cases = {
+      {"TextModeBytes",
+       {kSource, kDest},
+       smf_header(1) + smf_track(kTextModeBody),
+       {},
+       0,
+       smf_header(1) + smf_track(kTextModeExpanded)},
+      {"LargerThanStreamBuffers",
+       {kSource, kDest},
+       smf_header(1) + smf_track(notes(kManyNotes, true)),
+       {},
+       0,
+       smf_header(1) + smf_track(notes(kManyNotes, false))},
       {"NoRunningStatusUnchanged",
        {kSource, kDest},
        smf_header(2) + smf_track(body_of(3) + hex("00 FF 2F 00")) +
@@ -398,12 +445,7 @@ const std::vector<Case> &track_cases() {
 }
 
 const std::vector<Case> &platform_only_cases() {
-#if defined(_WIN32)
-  constexpr bool kWindows = true;
-#else
-  constexpr bool kWindows = false;
-#endif
-  return kWindows ? windows_only_cases() : posix_only_cases();
+  return kPosix ? posix_only_cases() : windows_only_cases();
 }
 
 std::vector<Case> platform_cases() {

@@ -2,6 +2,7 @@
 // standard output line by line, the exit status, and DEST byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/end_to_end_cases.h"
@@ -11,11 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(_WIN32)
-constexpr bool kPosix = false;
-#else
-constexpr bool kPosix = true;
-#endif
+// The largest file the case may write: a little more than it needs.
+unsigned long file_bytes_needed(const Case &c) {
+  std::size_t largest = 0;
+  for (const auto *bytes : {&c.source, &c.expected, &c.old_dest}) {
+    largest = std::max(largest, bytes->value_or("").size());
+  }
+  return static_cast<unsigned long>(largest) + 4096;
+}
 
 class EndToEnd : public testing::TestWithParam<Case> {};
 
@@ -36,7 +40,8 @@ TEST_P(EndToEnd, OutputStatusAndDest) {
     write_file(dir.file(kDest), *c.old_dest);
   }
 
-  const ToolRun run = run_tool(SMFEXPAND_BINARY, c.args, dir.path);
+  const ToolRun run = run_tool(SMFEXPAND_BINARY, c.args, dir.path,
+                               {kChildSeconds, file_bytes_needed(c)});
 
   EXPECT_EQ(lines_of(run.out, kTextLineEnd), c.lines);
   EXPECT_EQ(run.status, exit_status_for(c.code));
@@ -76,13 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Tracks, EndToEnd, testing::ValuesIn(track_cases()),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(ThisPlatform, EndToEnd,
                          testing::ValuesIn(platform_only_cases()), case_name);
-#if defined(_WIN32)
-// Said once in the run, so that the cases left out are not left out
-// silently.
-TEST(PosixOnly, LeftOutOnWindows) {
-  GTEST_SKIP() << "the cases for /dev/full, FIFOs, symbolic links and the "
-                  "4 GiB overflow through /dev/stdin need POSIX";
+// Said once in a run that leaves them out, so not silently.
+TEST(PosixOnly, RunWhereThereIsPosix) {
+  const std::string left_out = SMFEXPAND_POSIX_CASES;
+  if (!left_out.empty()) {
+    GTEST_SKIP() << left_out << " need POSIX";
+  }
+  EXPECT_TRUE(kPosix);
+  EXPECT_FALSE(platform_only_cases().empty());
 }
-#endif
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Readers of MIDI files that nobody here wrote, as oracles: for every input
 // that copies, midicsv prints the same text for SOURCE and DEST, TiMidity++
-// renders the same sound from both, and expanding DEST again changes
-// nothing.
+// renders the same sound from both where a note is heard, and expanding
+// DEST again changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "tests/fixtures.h"
@@ -14,26 +19,77 @@ namespace {
 
 constexpr int kGenerated = 40;
 
-// TiMidity++ renders raw 16-bit mono PCM at a low rate; only the first
-// seconds are kept, since a random delta time can leave minutes of silence.
-constexpr int kRate = 8000;
+// TiMidity++ renders raw 16-bit mono PCM; the first seconds are compared.
+// (At 8 kHz this TiMidity++ 2.14 crashes on some of the generated files.)
+constexpr int kRate = 22050;
 constexpr int kSeconds = 4;
-
-ToolRun shell(const std::string &script, const std::string &file,
-              const std::string &cwd) {
-  return run_tool("/bin/sh", {"-c", script, "sh", file}, cwd);
-}
+constexpr std::size_t kWindowBytes = 2 * kRate * kSeconds;
+// TiMidity++ dithers, so silence is a few units either side of 0; a note
+// at any velocity that is heard at all peaks far above this.
+constexpr int kSilence = 64;
 
 ToolRun midicsv(const std::string &file, const std::string &cwd) {
-  return shell("exec '" MIDICSV "' \"$1\"", file, cwd);
+  return run_tool(MIDICSV, {file}, cwd);
 }
 
-std::string render(const std::string &file, const std::string &cwd) {
-  const std::string script =
-      "'" TIMIDITY "' -c " TIMIDITY_CONFIG " -Or -s " + std::to_string(kRate) +
-      " --output-mono --output-16bit -o - \"$1\" 2>/dev/null | head -c " +
-      std::to_string(2 * kRate * kSeconds);
-  return shell(script, file, cwd).out;
+struct Render {
+  bool ok;
+  std::string problem;  // why not ok
+  std::string sound;    // the rendered window
+};
+
+// TiMidity++ prints what it plays on standard output when it writes to a
+// file; on standard error only what goes wrong.
+ToolRun run_timidity(const std::string &file, const std::string &cwd) {
+  return run_tool(TIMIDITY,
+                  {"-c", TIMIDITY_CONFIG, "-Or", "-s", std::to_string(kRate),
+                   "--output-mono", "--output-16bit", "-o", "render.raw", file},
+                  cwd);
+}
+
+// What TiMidity++ says on standard error whatever it plays: its complaints
+// about the system's own configuration (Debian's default one names a sound
+// font that may not be installed), learned from a file without tracks.
+const std::set<std::string> &timidity_startup_lines() {
+  static const std::set<std::string> lines = [] {
+    TempDir dir;
+    write_file(dir.file("empty.mid"), smf_header(0));
+    const ToolRun run = run_timidity("empty.mid", dir.path);
+    const std::vector<std::string> printed = lines_of(run.err);
+    return std::set<std::string>(printed.begin(), printed.end());
+  }();
+  return lines;
+}
+
+Render render(const std::string &file, const std::string &cwd) {
+  const ToolRun run = run_timidity(file, cwd);
+  if (run.status != 0) {
+    return {false,
+            "TiMidity++ ended with " + std::to_string(run.status) + ": " +
+                run.err + run.out,
+            ""};
+  }
+  for (const std::string &line : lines_of(run.err)) {
+    if (timidity_startup_lines().count(line) == 0) {
+      return {false, "TiMidity++ said: " + line, ""};
+    }
+  }
+  std::string sound = read_file(cwd + "/render.raw").value_or("");
+  if (sound.size() > kWindowBytes) {
+    sound.resize(kWindowBytes);
+  }
+  return {true, "", sound};
+}
+
+int loudest(const std::string &sound) {
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < sound.size(); i += 2) {
+    const auto sample = static_cast<std::int16_t>(
+        static_cast<unsigned char>(sound[i]) |
+        static_cast<unsigned char>(sound[i + 1]) << 8);
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  }
+  return peak;
 }
 
 std::vector<Fixture> copying_fixtures() {
@@ -71,6 +127,84 @@ bool every_track_ended(const std::string &file) {
   return true;
 }
 
+std::uint32_t varlen_at(const std::string &file, std::size_t &at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4 && at < file.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(file[at++]);
+    value = value << 7 | (byte & 0x7F);
+    if ((byte & 0x80) == 0) {
+      break;
+    }
+  }
+  return value;
+}
+
+// When, in seconds, the first note-on with a velocity above 0 sounds; a
+// large number for a file without one. A small reader of the tests' own,
+// for valid files (which the fixtures that copy are): tempo changes are
+// taken from every track, as a format 1 file may hold them anywhere.
+double first_note_seconds(const std::string &file) {
+  const std::size_t division = be(file, 12, 2);
+  std::map<std::uint64_t, std::uint32_t> tempo_at;  // tick -> us per beat
+  std::uint64_t first_note = UINT64_MAX;
+  std::size_t chunk = 14;
+  for (std::size_t track = 0; track < be(file, 10, 2); ++track) {
+    const std::size_t end = chunk + 8 + be(file, chunk + 4, 4);
+    std::size_t at = chunk + 8;
+    std::uint64_t tick = 0;
+    int status = 0;
+    while (at < end) {
+      tick += varlen_at(file, at);
+      if (static_cast<unsigned char>(file[at]) & 0x80) {
+        status = static_cast<unsigned char>(file[at++]);
+      }
+      if (status == 0xFF) {
+        const int type = static_cast<unsigned char>(file[at++]);
+        const std::uint32_t length = varlen_at(file, at);
+        if (type == kSetTempo && length == 3) {
+          tempo_at[tick] = static_cast<std::uint32_t>(be(file, at, 3));
+        }
+        at += length;
+      } else if (status == 0xF0 || status == 0xF7) {
+        at += varlen_at(file, at);
+      } else {
+        const bool note_on = (status & 0xF0) == 0x90 && file[at + 1] != '\0';
+        if (note_on) {
+          first_note = std::min(first_note, tick);
+        }
+        at += (status & 0xE0) == 0xC0 ? 1 : 2;
+      }
+    }
+    chunk = end;
+  }
+  if (first_note == UINT64_MAX) {
+    return 1e9;
+  }
+  if (division & 0x8000) {  // SMPTE: frames per second, ticks per frame
+    const int fps = 256 - static_cast<int>(division >> 8);
+    return static_cast<double>(first_note) / (fps * (division & 0xFF));
+  }
+  double seconds = 0;
+  std::uint64_t tick = 0;
+  std::uint32_t tempo = 500000;
+  for (const auto &[at, next] : tempo_at) {
+    if (at >= first_note) {
+      break;
+    }
+    seconds += static_cast<double>(at - tick) * tempo / 1e6 / division;
+    tick = at;
+    tempo = next;
+  }
+  return seconds +
+         static_cast<double>(first_note - tick) * tempo / 1e6 / division;
+}
+
+// A note heard inside the window: it starts at least a second before the
+// window ends.
+bool heard_in_window(const std::string &file) {
+  return first_note_seconds(file) < kSeconds - 1;
+}
+
 class Readers : public testing::TestWithParam<Fixture> {};
 
 TEST_P(Readers, FindSourceAndDestTheSame) {
@@ -86,12 +220,27 @@ TEST_P(Readers, FindSourceAndDestTheSame) {
 
   const ToolRun source_csv = midicsv("source.mid", dir.path);
   const ToolRun dest_csv = midicsv("dest.mid", dir.path);
-  EXPECT_EQ(source_csv.status, dest_csv.status);
-  EXPECT_EQ(source_csv.err, dest_csv.err);
+  EXPECT_EQ(source_csv.status, 0) << source_csv.err;
+  EXPECT_EQ(dest_csv.status, 0) << dest_csv.err;
+  EXPECT_EQ(source_csv.err, "");
+  EXPECT_EQ(dest_csv.err, "");
+  // The header line and the end-of-file line at least: midicsv read it.
+  EXPECT_GE(lines_of(source_csv.out).size(), 2u) << source_csv.out;
   EXPECT_EQ(lines_of(source_csv.out), lines_of(dest_csv.out));
 
-  EXPECT_TRUE(render("source.mid", dir.path) == render("dest.mid", dir.path))
-      << "TiMidity++ renders SOURCE and DEST differently";
+  if (heard_in_window(GetParam().bytes)) {
+    const Render source_sound = render("source.mid", dir.path);
+    const Render dest_sound = render("dest.mid", dir.path);
+    ASSERT_TRUE(source_sound.ok) << source_sound.problem;
+    ASSERT_TRUE(dest_sound.ok) << dest_sound.problem;
+    EXPECT_GT(loudest(source_sound.sound), kSilence)
+        << "a note starts inside the window, and TiMidity++ rendered silence";
+    EXPECT_TRUE(source_sound.sound == dest_sound.sound)
+        << "TiMidity++ renders SOURCE and DEST differently";
+  } else {
+    std::printf("[ midicsv only ] no note-on is heard in the first %d s\n",
+                kSeconds);
+  }
 
   const ToolRun again =
       run_tool(SMFEXPAND_BINARY, {"dest.mid", "again.mid"}, dir.path);
@@ -106,16 +255,67 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Readers,
                          });
 
 // The oracles must see something: midicsv reads the notes of the example,
-// and TiMidity++ (with its patches) makes them heard.
+// TiMidity++ (with its patches) makes them heard, and most fixtures are
+// heard.
 TEST(ReadersThemselves, ReadAndHearTheExample) {
   TempDir dir;
   const std::string example = SMFEXPAND_EXAMPLES "/scale.mid";
   const ToolRun csv = midicsv(example, dir.path);
   EXPECT_NE(csv.out.find("Note_on_c, 0, 60, 64"), std::string::npos) << csv.out;
-  const std::string sound = render(example, dir.path);
-  EXPECT_GT(sound.size(), std::size_t{kRate});
-  EXPECT_NE(sound.find_first_not_of('\0'), std::string::npos)
+  const Render sound = render(example, dir.path);
+  ASSERT_TRUE(sound.ok) << sound.problem;
+  EXPECT_GT(sound.sound.size(), std::size_t{kRate});
+  EXPECT_GT(loudest(sound.sound), kSilence)
       << "TiMidity++ rendered silence: are its patches installed?";
+}
+
+TEST(ReadersThemselves, SilenceIsTold) {
+  TempDir dir;
+  write_file(dir.file("rest.mid"),
+             smf_header(1) + smf_track(hex("00 C0 00  60 FF 2F 00")));
+  const Render sound = render("rest.mid", dir.path);
+  ASSERT_TRUE(sound.ok) << sound.problem;
+  EXPECT_GT(sound.sound.size(), 0u);
+  EXPECT_LE(loudest(sound.sound), kSilence);
+  EXPECT_FALSE(
+      heard_in_window(smf_header(1) + smf_track(hex("00 C0 00  60 FF 2F 00"))));
+}
+
+TEST(ReadersThemselves, MostFixturesAreHeard) {
+  int heard = 0;
+  int read = 0;
+  for (const Fixture &f : copying_fixtures()) {
+    if (every_track_ended(f.bytes)) {
+      ++read;
+      heard += heard_in_window(f.bytes);
+    }
+  }
+  std::printf("%d of %d fixtures read by both readers are heard\n", heard,
+              read);
+  EXPECT_GE(heard, kGenerated * 3 / 4);
+}
+
+// The small reader of the tests finds notes where they are.
+TEST(ReadersThemselves, FirstNoteIsFoundInTime) {
+  const struct {
+    std::string file;
+    double seconds;
+  } cases[] = {
+      {smf_header(1) + smf_track(hex("60 90 3C 40  00 FF 2F 00")), 0.5},
+      // A note-on at velocity 0 is a note-off.
+      {smf_header(1) + smf_track(hex("00 90 3C 00  60 3C 40")), 0.5},
+      // Twice as slow from tick 48 on.
+      {smf_header(2) + smf_track(hex("30 FF 51 03 0F 42 40")) +
+           smf_track(hex("60 90 3C 40")),
+       0.25 + 0.5},
+      // 25 frames of 40 ticks a second.
+      {hex("4D 54 68 64 00 00 00 06 00 00 00 01 E7 28") +
+           smf_track(hex("83 74 90 3C 40")),
+       0.5},
+  };
+  for (const auto &c : cases) {
+    EXPECT_DOUBLE_EQ(first_note_seconds(c.file), c.seconds) << to_hex(c.file);
+  }
 }
 
 // The generated inputs hold every kind of event the copier tells apart.

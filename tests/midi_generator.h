@@ -6,6 +6,9 @@
 // status written. Every kind of event comes up: channel messages of each
 // length, system exclusive messages and escapes, meta events, and delta
 // times and lengths written with more bytes than needed.
+//
+// For the copier, delta times span their whole range. Files for other
+// readers (players, which render time) are kept short and audible instead.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -19,18 +22,25 @@ struct Event {
   std::vector<std::uint8_t> rest;  // everything after the status byte
 };
 
-// The meta type of the event that ends a track.
+// Meta types: the event that ends a track, and the tempo.
 constexpr std::uint8_t kEndOfTrack = 0x2F;
+constexpr std::uint8_t kSetTempo = 0x51;
 
 class Generator {
  public:
-  // With `end_tracks`, every track ends with an end-of-track event and has
-  // none before: the copier needs none, but other readers stop only there
-  // and read on past a track's length without it.
-  explicit Generator(std::uint32_t seed, bool end_tracks = false)
-      : random_(seed), end_tracks_(end_tracks) {}
+  // With `for_readers`, every track ends with an end-of-track event and has
+  // none before (the copier needs none, but other readers stop only there
+  // and read on past a track's length without it); delta times are a few
+  // ticks, so that a file plays in seconds; meta events are text, as other
+  // kinds steer a player (random tempos, time signatures, ports and
+  // sequencer data can make a file play for hours, or nowhere); and the
+  // first track opens with a note on channel 0, which no other event
+  // touches, so that something is heard. There are no pitch bends, which
+  // TiMidity++ 2.14 renders differently from one run to the next.
+  explicit Generator(std::uint32_t seed, bool for_readers = false)
+      : random_(seed), for_readers_(for_readers) {}
 
-  bool end_tracks() const { return end_tracks_; }
+  bool for_readers() const { return for_readers_; }
 
   int below(int n) {
     return std::uniform_int_distribution<int>(0, n - 1)(random_);
@@ -54,7 +64,7 @@ class Generator {
   std::vector<std::uint8_t> delta_time() {
     static const std::uint32_t kLimits[] = {1, 0x80, 0x4000, 0x200000,
                                             0x10000000};
-    const std::uint32_t limit = kLimits[below(5)];
+    const std::uint32_t limit = for_readers_ ? 16 : kLimits[below(5)];
     const auto value = static_cast<std::uint32_t>(
         std::uniform_int_distribution<std::uint32_t>(0, limit - 1)(random_));
     return varlen(value, below(8) == 0 ? 1 + below(3) : 0);
@@ -69,6 +79,12 @@ class Generator {
       e.status = (previous_channel_status != 0 && below(3) != 0)
                      ? previous_channel_status
                      : static_cast<std::uint8_t>(0x80 + below(0x70));
+      if (for_readers_ && (e.status & 0x0F) == 0) {
+        e.status |= 1 + below(15);  // channel 0 keeps its one note
+      }
+      if (for_readers_ && (e.status & 0xF0) == 0xE0) {
+        e.status ^= 0x40;  // a pitch bend becomes a poly pressure
+      }
       const int data_bytes = (e.status & 0xE0) == 0xC0 ? 1 : 2;
       for (int i = 0; i < data_bytes; ++i) {
         e.rest.push_back(static_cast<std::uint8_t>(below(0x80)));
@@ -76,8 +92,8 @@ class Generator {
     } else if (kind < 17) {
       e.status = 0xFF;
       e.rest.push_back(static_cast<std::uint8_t>(below(0x80)));
-      if (end_tracks_ && e.rest[0] == kEndOfTrack) {
-        e.rest[0] = 0x01;  // a text event: the end of track comes last
+      if (for_readers_) {
+        e.rest[0] = static_cast<std::uint8_t>(1 + below(15));  // text
       }
       payload(e.rest);
     } else {
@@ -110,7 +126,7 @@ class Generator {
   }
 
   std::mt19937 random_;
-  bool end_tracks_;
+  bool for_readers_;
 };
 
 inline std::string encode_track(const std::vector<Event> &events,
@@ -140,7 +156,11 @@ inline EncodedFile generate_file(Generator &generator) {
   EncodedFile file{smf_header(tracks), smf_header(tracks), {}};
   for (int t = 0; t < tracks; ++t) {
     file.tracks.push_back(generator.track());
-    if (generator.end_tracks()) {
+    if (generator.for_readers()) {
+      if (t == 0) {
+        const Event note{{0}, 0x90, {0x3C, 0x64}};
+        file.tracks.back().insert(file.tracks.back().begin(), note);
+      }
       file.tracks.back().push_back({{0}, 0xFF, {kEndOfTrack, 0}});
     }
     file.compact += encode_track(file.tracks.back(), true);

@@ -6,9 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/end_to_end_cases.h"
 #include "tests/support.h"
 
 namespace {
+
+// Whether this build runs under a sanitizer, as the compiler says.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 std::vector<std::string> track0(std::vector<std::string> lines) {
   lines.push_back("error: failed to output track 0");
@@ -76,10 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-const std::string kFile =
-    smf_header(1) + smf_track(hex("00 90 3C 40  60 3C 00  00 FF 2F 00"));
-const std::string kExpanded =
-    smf_header(1) + smf_track(hex("00 90 3C 40  60 90 3C 00  00 FF 2F 00"));
+const std::string &kFile = kExample;
+const std::string &kExpanded = kExampleExpanded;
 
 // Opening a FIFO waits for its other end: each side gives up after this
 // long, so a peer that never comes fails the test instead of hanging it.
@@ -97,7 +105,7 @@ ToolRun run_with_fifo(const TempDir &dir, const std::string &shell,
     _exit(127);
   }
   const ToolRun run =
-      run_tool(SMFEXPAND_BINARY, args, dir.path, kFifoPatienceSeconds);
+      run_tool(SMFEXPAND_BINARY, args, dir.path, {kFifoPatienceSeconds});
   int status = 0;
   waitpid(helper, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -173,15 +181,16 @@ TEST(CloseFailure, SourceThatFailsToCloseLeavesDestComplete) {
   TempDir dir;
   write_file(dir.file("in.mid"), smf_header(0));
   std::vector<std::string> command = {"LD_PRELOAD=" FCLOSE_INPUT_FAILS};
-#if defined(SMFEXPAND_SANITIZED)
-  command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#else
   const std::string valgrind = SMFEXPAND_VALGRIND;
-  if (valgrind.empty()) {
-    GTEST_SKIP() << "valgrind not found";
+  if (kSanitized) {
+    // The sanitizer checks the memory instead of memcheck, which cannot
+    // run over it; the shim comes before its runtime.
+    command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  } else if (valgrind.empty()) {
+    GTEST_SKIP() << "valgrind not found (or not for this machine)";
+  } else {
+    command.insert(command.end(), {valgrind, "-q", "--error-exitcode=99"});
   }
-  command.insert(command.end(), {valgrind, "-q", "--error-exitcode=99"});
-#endif
   command.insert(command.end(), {SMFEXPAND_BINARY, "in.mid", "out.mid"});
   const ToolRun run = run_tool("/usr/bin/env", command, dir.path);
   EXPECT_EQ(lines_of(run.out),

@@ -13,7 +13,7 @@ TEST(TrackOverflow, ExpansionPastFourGibibytesIsRefused) {
       run_tool("/bin/sh",
                {"-c", std::string(OVERFLOW_SOURCE) + " | " + SMFEXPAND_BINARY +
                           " /dev/stdin /dev/null"},
-               dir.path);
+               dir.path, {150 * SMFEXPAND_TEST_SLOWDOWN, kDefaultFileBytes});
   EXPECT_EQ(lines_of(run.out),
             (std::vector<std::string>{"error: track data overflow",
                                       "error: failed to output track 0"}));

@@ -1,9 +1,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "tests/support.h"
 
+const bool kPosix = false;
 const char kTextLineEnd[] = "\r\n";
 
 int exit_status_for(int code) {
@@ -48,11 +50,44 @@ HANDLE create_inheritable(const std::string &path) {
                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The first kCaptureLimit bytes of a capture file; `too_much` is set when it
+// holds more.
+std::string read_capture(const std::string &path, bool &too_much) {
+  std::string text = read_file(path).value_or("");
+  if (text.size() > kCaptureLimit) {
+    too_much = true;
+    text.resize(kCaptureLimit);
+  }
+  return text;
+}
+
+int wait_for(const PROCESS_INFORMATION &process, int seconds) {
+  switch (WaitForSingleObject(process.hProcess,
+                              static_cast<DWORD>(seconds) * 1000)) {
+    case WAIT_OBJECT_0: {
+      DWORD code = 0;
+      if (!GetExitCodeProcess(process.hProcess, &code)) {
+        return kNotStarted;
+      }
+      return static_cast<std::int32_t>(code);
+    }
+    case WAIT_TIMEOUT:
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      return kTimedOut;
+    default:  // the wait itself failed: the child is left as it is
+      std::fprintf(stderr, "run_tool: waiting failed, error %lu\n",
+                   GetLastError());
+      TerminateProcess(process.hProcess, 1);
+      return kNotStarted;
+  }
+}
+
 }  // namespace
 
 ToolRun run_tool(const std::string &program,
                  const std::vector<std::string> &args, const std::string &cwd,
-                 int time_limit_seconds) {
+                 const ToolLimits &limits) {
   TempDir capture;
   const std::string out_path = capture.file("stdout");
   const std::string err_path = capture.file("stderr");
@@ -65,32 +100,37 @@ ToolRun run_tool(const std::string &program,
 
   const HANDLE out = create_inheritable(out_path);
   const HANDLE err = create_inheritable(err_path);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  int status = 3000;
-  if (CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                     0, nullptr, wide(cwd).c_str(), &startup, &process)) {
-    if (WaitForSingleObject(process.hProcess,
-                            static_cast<DWORD>(time_limit_seconds * 1000)) !=
-        WAIT_OBJECT_0) {
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      status = 2000;
-    } else {
-      DWORD code = 0;
-      GetExitCodeProcess(process.hProcess, &code);
-      status = static_cast<std::int32_t>(code);
+  int status = kNotStarted;
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "run_tool: cannot create %s, error %lu\n",
+                 capture.path.c_str(), GetLastError());
+  } else {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr,
+                       TRUE, 0, nullptr, wide(cwd).c_str(), &startup,
+                       &process)) {
+      status = wait_for(process, limits.seconds);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
   }
-  CloseHandle(out);
-  CloseHandle(err);
-  return {status, read_file(out_path).value_or(""),
-          read_file(err_path).value_or("")};
+  for (const HANDLE handle : {out, err}) {
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+    }
+  }
+  bool too_much = false;
+  ToolRun run{status, read_capture(out_path, too_much),
+              read_capture(err_path, too_much)};
+  if (too_much) {
+    run.status = kPrintedTooMuch;
+  }
+  report_if_stopped(program, limits, run);
+  return run;
 }

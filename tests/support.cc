@@ -1,5 +1,6 @@
 #include "tests/support.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -85,7 +86,9 @@ std::string smf_track(const std::string &body, long declared_length) {
 }
 
 TempDir::TempDir() {
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  const std::filesystem::path base =
+      std::filesystem::u8path(SMFEXPAND_SCRATCH_DIR);
+  std::filesystem::create_directories(base);
   std::random_device random;
   for (;;) {
     const std::filesystem::path candidate =
@@ -114,4 +117,24 @@ std::optional<std::string> read_file(const std::string &path) {
     return std::nullopt;
   }
   return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void report_if_stopped(const std::string &program, const ToolLimits &limits,
+                       const ToolRun &run) {
+  const char *why = nullptr;
+  std::string signal;
+  if (run.status == kTimedOut) {
+    why = "still running at the time limit; killed";
+  } else if (run.status == kPrintedTooMuch) {
+    why = "printed more than the test captures; killed";
+  } else if (run.status == kNotStarted) {
+    why = "could not be started";
+  } else if (run.status > kKilledBySignal && run.status < kTimedOut) {
+    signal = "killed by signal " + std::to_string(run.status - kKilledBySignal);
+    why = signal.c_str();
+  }
+  if (why != nullptr) {
+    std::fprintf(stderr, "run_tool: %s: %s (limits: %d s, %lu file bytes)\n",
+                 program.c_str(), why, limits.seconds, limits.file_bytes);
+  }
 }

@@ -1,6 +1,7 @@
 #ifndef SMFEXPAND_TESTS_SUPPORT_H_
 #define SMFEXPAND_TESTS_SUPPORT_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,9 @@ std::string smf_header(int tracks);
 // A track chunk with the given body and, unless given, its true length.
 std::string smf_track(const std::string &body, long declared_length = -1);
 
-// A fresh folder below the system's temporary folder, removed with the
-// object.
+// A fresh folder in the build tree's scratch folder, removed with the
+// object; one left by a test that was killed is removed when the next run
+// of the suite starts.
 struct TempDir {
   TempDir();
   ~TempDir();
@@ -34,16 +36,39 @@ void write_file(const std::string &path, const std::string &bytes);
 // The file's bytes, or nullopt when it does not exist.
 std::optional<std::string> read_file(const std::string &path);
 
-// What differs between platforms for a test that runs a program: how its
-// standard output in text mode ends a line, and the exit status its parent
-// sees for a program that ends with `code` (the whole code on Windows, the
-// low byte of it on POSIX).
+// What differs between platforms for a test that runs a program: whether
+// it is POSIX (or Windows), how its standard output in text mode ends a
+// line, and the exit status its parent sees for a program that ends with
+// `code` (the whole code on Windows, the low byte of it on POSIX).
+extern const bool kPosix;
 extern const char kTextLineEnd[];
 int exit_status_for(int code);
 
+// The bounds of one run of a program by a test. The defaults are well
+// below the test's own CTest time limit, so that a tool that hangs or runs
+// away fails its test, which then cleans up after itself.
+constexpr int kChildSeconds = 30 * SMFEXPAND_TEST_SLOWDOWN;
+constexpr unsigned long kDefaultFileBytes = 16ul << 20;
+struct ToolLimits {
+  int seconds = kChildSeconds;  // then the child's process group is killed
+  // The largest file the child and everything it starts may write; past it
+  // the write fails (POSIX: RLIMIT_FSIZE). Not enforced on Windows.
+  unsigned long file_bytes = kDefaultFileBytes;
+};
+
+// What a run captures of standard output and error together; more is a
+// failure of the test: the child is killed.
+constexpr std::size_t kCaptureLimit = std::size_t{4} << 20;
+
+// Statuses of a run that did not end by itself; all above any exit status.
+constexpr int kKilledBySignal = 1000;  // plus the signal's number
+constexpr int kTimedOut = 2000;
+constexpr int kNotStarted = 3000;
+constexpr int kPrintedTooMuch = 4000;
+
 // One run of a program in the folder `cwd`: its exit status as the parent
-// sees it (see exit_status_for) and everything it printed. A run still going
-// after `time_limit_seconds` is killed and has a status above 1000.
+// sees it (see exit_status_for, or one of the statuses above) and what it
+// printed. A run that was stopped says why on the test's standard error.
 struct ToolRun {
   int status;
   std::string out;
@@ -51,6 +76,10 @@ struct ToolRun {
 };
 ToolRun run_tool(const std::string &program,
                  const std::vector<std::string> &args, const std::string &cwd,
-                 int time_limit_seconds = 120);
+                 const ToolLimits &limits = {});
+
+// Prints why the run was stopped, if it was.
+void report_if_stopped(const std::string &program, const ToolLimits &limits,
+                       const ToolRun &run);
 
 #endif  // SMFEXPAND_TESTS_SUPPORT_H_

@@ -1,0 +1,64 @@
+// A write that fails part-way through DEST, on every platform: this suite
+// runs with a limit on the size of the files it and its children may write
+// (SMFEXPAND_WRITE_LIMIT bytes), which fails a write as a full disk does.
+// SOURCE fits under the limit and its expansion does not; the limit falls
+// inside the second stream buffer's worth of DEST, so a write fails in the
+// middle of the body, not only when the track's length is patched.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support.h"
+
+namespace {
+
+constexpr int kNotes = 150000;  // 3 bytes each in SOURCE, 4 in DEST
+
+std::string notes_body(bool running_status) {
+  std::string body = hex("00 90 3C 40");
+  for (int i = 1; i < kNotes; ++i) {
+    body += running_status ? hex("00 3C 40") : hex("00 90 3C 40");
+  }
+  return body;
+}
+
+TEST(WriteLimit, FailedWriteIsReportedAndDestKeepsWhatWasWritten) {
+  const char *limit_text = std::getenv("SMFEXPAND_WRITE_LIMIT");
+  if (limit_text == nullptr) {
+    GTEST_SKIP() << "run by the write_limit test, which sets the limit";
+  }
+  const std::size_t limit = std::strtoul(limit_text, nullptr, 10);
+  const std::string source = smf_header(1) + smf_track(notes_body(true));
+  // The length field is patched only after the body, so it still holds
+  // SOURCE's length.
+  const std::string expanded =
+      smf_header(1) +
+      smf_track(notes_body(false), static_cast<long>(source.size() - 22));
+  ASSERT_LT(source.size(), limit);
+  ASSERT_GT(expanded.size(), limit);
+
+  TempDir dir;
+  write_file(dir.file("in.mid"), source);
+  ASSERT_EQ(read_file(dir.file("in.mid")), source);
+  const ToolRun run =
+      run_tool(SMFEXPAND_BINARY, {"in.mid", "out.mid"}, dir.path);
+  // The stream buffer fills and is written out as a whole, so the write
+  // that fails is the one of the byte after a full buffer: here a data
+  // byte of a note.
+  EXPECT_EQ(
+      lines_of(run.out, kTextLineEnd),
+      (std::vector<std::string>{
+          "error: fputc failure", "error: failed to output MIDI message",
+          "error: failed to output channel message",
+          "error: failed to output MIDI message",
+          "error: failed to output event", "error: failed to output track 0"}));
+  EXPECT_EQ(run.status, exit_status_for(-9));
+  EXPECT_EQ(run.err, "");
+  const auto dest = read_file(dir.file("out.mid"));
+  ASSERT_TRUE(dest.has_value());
+  EXPECT_EQ(dest->size(), limit);
+  EXPECT_TRUE(*dest == expanded.substr(0, dest->size()))
+      << "DEST is not the expansion as far as it was written";
+}
+
+}  // namespace
