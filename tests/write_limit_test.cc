@@ -45,13 +45,17 @@ TEST(WriteLimit, FailedWriteIsReportedAndDestKeepsWhatWasWritten) {
   // The stream buffer fills and is written out as a whole, so the write
   // that fails is the one of the byte after a full buffer: here a data
   // byte of a note.
-  EXPECT_EQ(
-      lines_of(run.out, kTextLineEnd),
-      (std::vector<std::string>{
-          "error: fputc failure", "error: failed to output MIDI message",
-          "error: failed to output channel message",
-          "error: failed to output MIDI message",
-          "error: failed to output event", "error: failed to output track 0"}));
+  std::vector<std::string> lines = {
+      "error: fputc failure", "error: failed to output MIDI message",
+      "error: failed to output channel message",
+      "error: failed to output MIDI message", "error: failed to output event",
+      "error: failed to output track 0"};
+  if (!kPosix) {
+    // glibc drops the bytes it could not write; msvcrt keeps them and
+    // fails again when the file is closed. The copy's code still wins.
+    lines.push_back("error: failed to close output file");
+  }
+  EXPECT_EQ(lines_of(run.out, kTextLineEnd), lines);
   EXPECT_EQ(run.status, exit_status_for(-9));
   EXPECT_EQ(run.err, "");
   const auto dest = read_file(dir.file("out.mid"));
