@@ -3,7 +3,8 @@
 # program costs about 0.05 s, without it about 2 s.
 #   wine_session.sh start   create or update the prefix, start the server
 #   wine_session.sh stop    stop the server
-# The prefix is $WINEPREFIX, set by the test preset.
+# The prefix is $WINEPREFIX, set by the test preset; $WINE and $WINESERVER
+# are the programs the build found.
 set -eu
 wine=${WINE:-/usr/lib/wine/wine64}
 server=${WINESERVER:-/usr/lib/wine/wineserver}

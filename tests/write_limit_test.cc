@@ -45,11 +45,12 @@ TEST(WriteLimit, FailedWriteIsReportedAndDestKeepsWhatWasWritten) {
   // The stream buffer fills and is written out as a whole, so the write
   // that fails is the one of the byte after a full buffer: here a data
   // byte of a note.
-  std::vector<std::string> lines = {
-      "error: fputc failure", "error: failed to output MIDI message",
-      "error: failed to output channel message",
-      "error: failed to output MIDI message", "error: failed to output event",
-      "error: failed to output track 0"};
+  std::vector<std::string> lines = {"error: fputc failure",
+                                    "error: failed to output MIDI message",
+                                    "error: failed to output channel message",
+                                    "error: failed to output MIDI message",
+                                    "error: failed to output event",
+                                    "error: failed to output track 0"};
   if (!kPosix) {
     // glibc drops the bytes it could not write; msvcrt keeps them and
     // fails again when the file is closed. The copy's code still wins.

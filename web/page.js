@@ -92,7 +92,8 @@ function onResult(message) {
   const row = pending.get(message.id);
   if (!row) return;
   if (message.kind === 'progress') {
-    row.progress.value = message.done / message.total;
+    // An empty file is read whole at once: 0 of 0 bytes is all of it.
+    row.progress.value = message.total > 0 ? message.done / message.total : 1;
     return;
   }
   pending.delete(message.id);

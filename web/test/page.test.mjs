@@ -4,7 +4,7 @@
 // `web` preset), and the command-line tool and fixture writer of the
 // `release` preset; SMFEXPAND_WEB_PAGE, SMFEXPAND_CLI and
 // SMFEXPAND_WRITE_FIXTURES name other ones.
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
@@ -80,10 +80,22 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-// Opens the page and records every request made after it has loaded.
+// Every error a page throws or logs, in any test: each test fails on one.
+const pageErrors = [];
+afterEach(() => {
+  assert.deepEqual(pageErrors.splice(0), [], 'the page reported errors');
+});
+
+// Opens the page and records every request made after it has loaded, and
+// every error it throws or logs from the start.
 async function openPage(url) {
   const page = await browser.newPage();
   const requests = [];
+  page.on('pageerror', (error) => pageErrors.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') pageErrors.push(`console error: ${message.text()}`);
+  });
+  page.on('error', (error) => pageErrors.push(`page crashed: ${error.message}`));
   await page.goto(url, { waitUntil: 'load' });
   page.on('request', (request) => requests.push(request.url()));
   return { page, requests };
