@@ -7,13 +7,17 @@
 
 namespace {
 
+// Both ends of the pipe die with the shell, which dies with the test.
+const std::string kDiesWithParent = "setpriv --pdeathsig KILL ";
+
 TEST(TrackOverflow, ExpansionPastFourGibibytesIsRefused) {
   TempDir dir;
+  const std::string pipeline = kDiesWithParent + OVERFLOW_SOURCE + " | " +
+                               kDiesWithParent + SMFEXPAND_BINARY +
+                               " /dev/stdin /dev/null";
   const ToolRun run =
-      run_tool("/bin/sh",
-               {"-c", std::string(OVERFLOW_SOURCE) + " | " + SMFEXPAND_BINARY +
-                          " /dev/stdin /dev/null"},
-               dir.path, {150 * SMFEXPAND_TEST_SLOWDOWN, kDefaultFileBytes});
+      run_tool("/bin/sh", {"-c", pipeline}, dir.path,
+               {150 * SMFEXPAND_TEST_SLOWDOWN, kDefaultFileBytes});
   EXPECT_EQ(lines_of(run.out),
             (std::vector<std::string>{"error: track data overflow",
                                       "error: failed to output track 0"}));

@@ -9,7 +9,6 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -53,7 +52,10 @@ before(async () => {
   for (const needed of [pagePath, cli, writeFixtures]) {
     assert.ok(existsSync(needed), `${needed} is missing: build the web and release presets first`);
   }
-  work = mkdtempSync(join(tmpdir(), 'smfexpand-web-'));
+  // Scratch files go in the build tree, never in the system's temporary folder.
+  const scratch = join(dirname(pagePath), 'scratch');
+  mkdirSync(scratch, { recursive: true });
+  work = mkdtempSync(join(scratch, 'web-'));
   const html = readFileSync(pagePath);
   server = createServer((request, response) => {
     if (request.url === '/' || request.url === '/index.html') {

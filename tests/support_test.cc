@@ -1,0 +1,62 @@
+// The limits of run_tool: a program that prints, hangs or writes without
+// end is stopped, and the test that ran it fails instead of the disk
+// filling up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support.h"
+
+namespace {
+
+TEST(RunTool, ProgramThatPrintsWithoutEndIsKilled) {
+  TempDir dir;
+  const ToolRun run = run_tool("/bin/sh", {"-c", "exec yes"}, dir.path);
+  EXPECT_EQ(run.status, kPrintedTooMuch);
+  EXPECT_GE(run.out.size(), kCaptureLimit / 2);
+  EXPECT_LE(run.out.size(), kCaptureLimit + (1u << 16));
+}
+
+TEST(RunTool, ProgramPastItsTimeLimitIsKilledWithWhatItStarted) {
+  TempDir dir;
+  const auto start = std::chrono::steady_clock::now();
+  // The shell's own child holds the output open too: the whole group goes.
+  const ToolRun run =
+      run_tool("/bin/sh", {"-c", "echo started; sleep 60 & wait"}, dir.path,
+               {1, kDefaultFileBytes});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, kTimedOut);
+  EXPECT_EQ(run.out, "started\n");
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(RunTool, FileCannotGrowPastTheLimit) {
+  TempDir dir;
+  const ToolRun run =
+      run_tool("/bin/sh", {"-c", "head -c 1000000 /dev/zero > big"}, dir.path,
+               {kChildSeconds, 100000});
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(read_file(dir.file("big")).value_or("").size(), 100000u);
+}
+
+TEST(RunTool, OrdinaryRunGivesStatusAndBothStreams) {
+  TempDir dir;
+  const ToolRun run = run_tool(
+      "/bin/sh", {"-c", "printf out; printf err >&2; pwd; exit 3"}, dir.path);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "out" + dir.path + "\n");
+  EXPECT_EQ(run.err, "err");
+}
+
+TEST(TempDir, IsInTheBuildTreeAndGoesAway) {
+  std::string path;
+  {
+    TempDir dir;
+    path = dir.path;
+    write_file(dir.file("x"), "x");
+    EXPECT_EQ(path.rfind(SMFEXPAND_SCRATCH_DIR, 0), 0u) << path;
+  }
+  EXPECT_FALSE(read_file(path + "/x").has_value());
+}
+
+}  // namespace
