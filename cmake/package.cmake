@@ -21,7 +21,7 @@ if(WIN32)
   # smfexpand-VERSION-win64.zip: the program, the README and the manual as
   # plain text with Windows line endings, for reading without man.
   install(TARGETS smfexpand RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
   find_program(GROFF groff)
   if(GROFF)
     set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)
@@ -76,5 +76,36 @@ install(FILES ${debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps knows the target's libraries only as the cross
+  # toolchain's packages; the program needs the C library alone, and the
+  # project config file below says from which version.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(debian_architectures aarch64 arm64 arm armhf s390x s390x x86_64 amd64)
+  list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} at)
+  math(EXPR at "${at} + 1")
+  list(GET debian_architectures ${at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake.in
+  ${PROJECT_BINARY_DIR}/cpack_project_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project_config.cmake)
+
+# The RPM: the same files as the Debian package.
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/smfexpand")
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
+set(CPACK_RPM_PACKAGE_SUMMARY "Expand running status in Standard MIDI Files")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Reproducible: the build time and every file's time are SOURCE_DATE_EPOCH,
+# and the build host is not recorded.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+  /usr/share/man /usr/share/man/man1)
 include(CPack)

@@ -2,6 +2,10 @@
 
 if(WIN32)
   set(SMFEXPAND_PLATFORM win32)
+  # Build paths stay out of the program, and so does the time of linking.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+                      -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  add_link_options(-Wl,--no-insert-timestamp)
   enable_language(RC)
   # The manifest makes the arguments and fopen's file names UTF-8.
   set(SMFEXPAND_EXE_RESOURCES ${PROJECT_SOURCE_DIR}/cli/smfexpand.rc)
@@ -17,6 +21,10 @@ if(WIN32)
 endif()
 
 set(SMFEXPAND_PLATFORM posix)
+# Build paths stay out of what is built, so that two builds of one source
+# in two folders give the same bytes.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 if(EMSCRIPTEN)
   # WebAssembly for the web page: its files live in memory.
   return()
@@ -46,5 +54,24 @@ if(SMFEXPAND_HARDEN AND NOT SMFEXPAND_SANITIZE AND NOT SMFEXPAND_FUZZ)
       $<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:-fPIE>)
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -pie")
     add_link_options(-Wl,-z,relro -Wl,-z,now)
+  endif()
+endif()
+
+# A release binary for any Linux of its architecture (Alpine and old
+# distributions too): linked statically, as a static PIE where the
+# toolchain has one (Debian's armhf toolchain has not).
+option(SMFEXPAND_STATIC "Link smfexpand statically" OFF)
+if(SMFEXPAND_STATIC)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  set(CMAKE_REQUIRED_QUIET ON)
+  include(CheckCXXSourceCompiles)
+  check_cxx_source_compiles("int main() { return 0; }" SMFEXPAND_HAVE_STATIC_PIE)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_QUIET)
+  if(SMFEXPAND_HAVE_STATIC_PIE)
+    set(SMFEXPAND_EXE_LINK_OPTIONS -static-pie)
+  else()
+    string(REPLACE " -pie" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+    set(SMFEXPAND_EXE_LINK_OPTIONS -static)
   endif()
 endif()

@@ -8,6 +8,8 @@
 #                                build runs; time limits are scaled by it
 #   SMFEXPAND_TEST_TIMEOUT       CTest's time limit of one test
 #   SMFEXPAND_SCRATCH_DIR        where tests make their scratch folders
+#   SMFEXPAND_TARGET_LAUNCHER    what the tests put before a program built
+#                                for the target to run it (words)
 #   SMFEXPAND_POSIX_CASES        which cases need POSIX ("" where they run)
 #   SMFEXPAND_OS_FAULT_TESTS     real operating-system faults can be made
 #   SMFEXPAND_HAVE_FOPENCOOKIE   streams that fail on demand can be made
@@ -85,6 +87,15 @@ if(WIN32)
 else()
   set(SMFEXPAND_HOST_PREFIX "")
   set(SMFEXPAND_POSIX_CASES "")
+endif()
+
+# A Linux cross-build's programs run under qemu-user, which the tests call
+# by name (binfmt_misc need not be set up). The Windows tests run under
+# Wine, which starts .exe files itself.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  string(REPLACE ";" " " SMFEXPAND_TARGET_LAUNCHER "${CMAKE_CROSSCOMPILING_EMULATOR}")
+else()
+  set(SMFEXPAND_TARGET_LAUNCHER "")
 endif()
 
 # In the build tree: a test that is killed leaves its files where people

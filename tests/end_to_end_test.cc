@@ -40,8 +40,8 @@ TEST_P(EndToEnd, OutputStatusAndDest) {
     write_file(dir.file(kDest), *c.old_dest);
   }
 
-  const ToolRun run = run_tool(SMFEXPAND_BINARY, c.args, dir.path,
-                               {kChildSeconds, file_bytes_needed(c)});
+  const ToolRun run = run_target(SMFEXPAND_BINARY, c.args, dir.path,
+                                 {kChildSeconds, file_bytes_needed(c)});
 
   EXPECT_EQ(lines_of(run.out, kTextLineEnd), c.lines);
   EXPECT_EQ(run.status, exit_status_for(c.code));
@@ -62,8 +62,8 @@ TEST(Example, ExpandsToTheShippedExpansion) {
   TempDir dir;
   const std::string examples = SMFEXPAND_EXAMPLES;
   const ToolRun run =
-      run_tool(SMFEXPAND_BINARY, {examples + "/scale.mid", dir.file("out.mid")},
-               dir.path);
+      run_target(SMFEXPAND_BINARY,
+                 {examples + "/scale.mid", dir.file("out.mid")}, dir.path);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 0);
   const auto source = read_file(examples + "/scale.mid");

@@ -215,7 +215,7 @@ TEST_P(Readers, FindSourceAndDestTheSame) {
   TempDir dir;
   write_file(dir.file("source.mid"), GetParam().bytes);
   const ToolRun copy =
-      run_tool(SMFEXPAND_BINARY, {"source.mid", "dest.mid"}, dir.path);
+      run_target(SMFEXPAND_BINARY, {"source.mid", "dest.mid"}, dir.path);
   ASSERT_EQ(copy.status, 0) << copy.out;
 
   const ToolRun source_csv = midicsv("source.mid", dir.path);
@@ -243,7 +243,7 @@ TEST_P(Readers, FindSourceAndDestTheSame) {
   }
 
   const ToolRun again =
-      run_tool(SMFEXPAND_BINARY, {"dest.mid", "again.mid"}, dir.path);
+      run_target(SMFEXPAND_BINARY, {"dest.mid", "again.mid"}, dir.path);
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_EQ(read_file(dir.file("again.mid")), read_file(dir.file("dest.mid")));
 }

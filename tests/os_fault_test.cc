@@ -51,7 +51,7 @@ TEST_P(FullDisk, ReportsWhereTheWriteFirstFails) {
   TempDir dir;
   write_file(dir.file("in.mid"), c.source);
   const ToolRun run =
-      run_tool(SMFEXPAND_BINARY, {"in.mid", "/dev/full"}, dir.path);
+      run_target(SMFEXPAND_BINARY, {"in.mid", "/dev/full"}, dir.path);
   EXPECT_EQ(lines_of(run.out), c.lines);
   EXPECT_EQ(run.status, c.code & 0xFF);
   EXPECT_EQ(run.err, "");
@@ -105,7 +105,7 @@ ToolRun run_with_fifo(const TempDir &dir, const std::string &shell,
     _exit(127);
   }
   const ToolRun run =
-      run_tool(SMFEXPAND_BINARY, args, dir.path, {kFifoPatienceSeconds});
+      run_target(SMFEXPAND_BINARY, args, dir.path, {kFifoPatienceSeconds});
   int status = 0;
   waitpid(helper, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -155,11 +155,15 @@ TEST(SameFile, SameInodeOnAnotherFileSystemIsAnotherFile) {
       mount -t tmpfs tmpfs a && mount -t tmpfs tmpfs b || exit 90
       cp in.mid a/x.mid && printf old > b/x.mid
       [ "$(stat -c %i a/x.mid)" = "$(stat -c %i b/x.mid)" ] || exit 91
-      "$0" a/x.mid b/x.mid > printed
+      "$@" a/x.mid b/x.mid > printed
       echo $? > status
-      cp b/x.mid dest.mid' "$0")sh";
-  const ToolRun run =
-      run_tool("/bin/sh", {"-c", script, SMFEXPAND_BINARY}, dir.path);
+      cp b/x.mid dest.mid' sh "$@")sh";
+  std::vector<std::string> args = {"-c", script, "sh"};
+  for (const std::string &word : target_launcher()) {
+    args.push_back(word);
+  }
+  args.push_back(SMFEXPAND_BINARY);
+  const ToolRun run = run_tool("/bin/sh", args, dir.path);
   if (run.status == 90 || run.err.find("unshare:") != std::string::npos) {
     GTEST_SKIP() << "no private mount namespace here: " << run.err;
   }
@@ -180,19 +184,28 @@ TEST(SameFile, SameInodeOnAnotherFileSystemIsAnotherFile) {
 TEST(CloseFailure, SourceThatFailsToCloseLeavesDestComplete) {
   TempDir dir;
   write_file(dir.file("in.mid"), smf_header(0));
-  std::vector<std::string> command = {"LD_PRELOAD=" FCLOSE_INPUT_FAILS};
+  const std::string preload = "LD_PRELOAD=" FCLOSE_INPUT_FAILS;
   const std::string valgrind = SMFEXPAND_VALGRIND;
-  if (kSanitized) {
+  std::vector<std::string> command = target_launcher();
+  if (!command.empty()) {
+    // qemu-user: the shim is preloaded into the emulated tool, not qemu.
+    command.insert(command.end(), {"-E", preload});
+  } else if (kSanitized) {
     // The sanitizer checks the memory instead of memcheck, which cannot
     // run over it; the shim comes before its runtime.
-    command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  } else if (valgrind.empty()) {
-    GTEST_SKIP() << "valgrind not found (or not for this machine)";
+    command = {preload, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  } else if (!valgrind.empty()) {
+    command = {preload, valgrind, "-q", "--error-exitcode=99"};
   } else {
-    command.insert(command.end(), {valgrind, "-q", "--error-exitcode=99"});
+    command = {preload};  // the code and DEST are still checked
   }
   command.insert(command.end(), {SMFEXPAND_BINARY, "in.mid", "out.mid"});
-  const ToolRun run = run_tool("/usr/bin/env", command, dir.path);
+  const bool launched = !target_launcher().empty();
+  const std::string program = launched ? command.front() : "/usr/bin/env";
+  if (launched) {
+    command.erase(command.begin());
+  }
+  const ToolRun run = run_tool(program, command, dir.path);
   EXPECT_EQ(lines_of(run.out),
             std::vector<std::string>{"error: failed to close input file"});
   EXPECT_EQ(run.status, exit_status_for(-21));

@@ -12,9 +12,10 @@ const std::string kDiesWithParent = "setpriv --pdeathsig KILL ";
 
 TEST(TrackOverflow, ExpansionPastFourGibibytesIsRefused) {
   TempDir dir;
-  const std::string pipeline = kDiesWithParent + OVERFLOW_SOURCE + " | " +
-                               kDiesWithParent + SMFEXPAND_BINARY +
-                               " /dev/stdin /dev/null";
+  const std::string pipeline =
+      kDiesWithParent + target_command(OVERFLOW_SOURCE) + " | " +
+      kDiesWithParent + target_command(SMFEXPAND_BINARY) +
+      " /dev/stdin /dev/null";
   const ToolRun run =
       run_tool("/bin/sh", {"-c", pipeline}, dir.path,
                {150 * SMFEXPAND_TEST_SLOWDOWN, kDefaultFileBytes});

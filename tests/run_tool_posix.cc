@@ -41,6 +41,14 @@ void bound_child(pid_t test, const ToolLimits &limits) {
   (void)test;
 #endif
   setpgid(0, 0);
+  // Where the test was started with SIGXFSZ ignored (so that a write past
+  // the file size limit fails instead of killing), the child keeps it so.
+  // Set again, not only inherited: under qemu-user the emulator's own
+  // handler stands for it on the host, and exec would reset that.
+  struct sigaction xfsz {};
+  if (sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && xfsz.sa_handler == SIG_IGN) {
+    signal(SIGXFSZ, SIG_IGN);
+  }
   set_limit(RLIMIT_FSIZE, limits.file_bytes, limits.file_bytes);
   const auto cpu = static_cast<rlim_t>(limits.seconds);
   set_limit(RLIMIT_CPU, cpu, cpu + 1);

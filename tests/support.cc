@@ -1,5 +1,6 @@
 #include "tests/support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,4 +138,41 @@ void report_if_stopped(const std::string &program, const ToolLimits &limits,
     std::fprintf(stderr, "run_tool: %s: %s (limits: %d s, %lu file bytes)\n",
                  program.c_str(), why, limits.seconds, limits.file_bytes);
   }
+}
+
+std::vector<std::string> target_launcher() {
+  std::vector<std::string> words;
+  const std::string launcher = SMFEXPAND_TARGET_LAUNCHER;
+  std::size_t start = 0;
+  while (start < launcher.size()) {
+    const std::size_t end =
+        std::min(launcher.find(' ', start), launcher.size());
+    if (end > start) {
+      words.push_back(launcher.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return words;
+}
+
+ToolRun run_target(const std::string &program,
+                   const std::vector<std::string> &args, const std::string &cwd,
+                   const ToolLimits &limits) {
+  std::vector<std::string> command = target_launcher();
+  if (command.empty()) {
+    return run_tool(program, args, cwd, limits);
+  }
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string launcher = command.front();
+  command.erase(command.begin());
+  return run_tool(launcher, command, cwd, limits);
+}
+
+std::string target_command(const std::string &program) {
+  std::string line;
+  for (const std::string &word : target_launcher()) {
+    line += word + " ";
+  }
+  return line + program;
 }

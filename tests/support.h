@@ -78,6 +78,16 @@ ToolRun run_tool(const std::string &program,
                  const std::vector<std::string> &args, const std::string &cwd,
                  const ToolLimits &limits = {});
 
+// A program built for the target, run as run_tool runs any other: through
+// the emulator where the build needs one (qemu-user for a Linux
+// cross-build), itself elsewhere. target_command gives the same as a shell
+// command line, and target_launcher the words put before the program.
+ToolRun run_target(const std::string &program,
+                   const std::vector<std::string> &args, const std::string &cwd,
+                   const ToolLimits &limits = {});
+std::string target_command(const std::string &program);
+std::vector<std::string> target_launcher();
+
 // Prints why the run was stopped, if it was.
 void report_if_stopped(const std::string &program, const ToolLimits &limits,
                        const ToolRun &run);

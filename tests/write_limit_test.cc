@@ -41,7 +41,7 @@ TEST(WriteLimit, FailedWriteIsReportedAndDestKeepsWhatWasWritten) {
   write_file(dir.file("in.mid"), source);
   ASSERT_EQ(read_file(dir.file("in.mid")), source);
   const ToolRun run =
-      run_tool(SMFEXPAND_BINARY, {"in.mid", "out.mid"}, dir.path);
+      run_target(SMFEXPAND_BINARY, {"in.mid", "out.mid"}, dir.path);
   // The stream buffer fills and is written out as a whole, so the write
   // that fails is the one of the byte after a full buffer: here a data
   // byte of a note.
