@@ -71,7 +71,11 @@ if(NOT latest MATCHES "^smfexpand \\(${PROJECT_VERSION}\\) ")
     "${PROJECT_VERSION}: ${latest}")
 endif()
 add_gzipped(changelog_gz ${debian}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-install(FILES ${debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+# Copied into the build tree, as the other installed files are made there:
+# rpmbuild brings later file times back to SOURCE_DATE_EPOCH, but keeps
+# earlier ones, such as a checkout's.
+configure_file(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright COPYONLY)
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
