@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Benchmarks smfexpand on generated running-status-heavy files, in two
-# builds: the `release` preset, and a build as a distribution makes it
-# (build type None, flags from dpkg-buildflags, as Debian's packages get).
+# Benchmarks smfexpand on generated running-status-heavy files, in three
+# builds: the `release` preset, a build as a distribution makes it (build
+# type None, flags from dpkg-buildflags, as Debian's packages get), and the
+# static program of a release.
 #   - instructions per input byte under callgrind, 2.5 MB file, each build
 #   - wall time against `dd bs=1M` on a 256 MB file (median of alternating
 #     runs), release build
@@ -24,8 +25,13 @@ LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
   cmake -S . -B build/distribution -DCMAKE_BUILD_TYPE=None \
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/distribution --target smfexpand -j 4 >/dev/null
+# The release's static program (packaging/release.sh builds it so).
+cmake -S . -B build/static -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DSMFEXPAND_STATIC=ON >/dev/null
+cmake --build build/static --target smfexpand -j 4 >/dev/null
 tool=build/release/smfexpand
 distribution_tool=build/distribution/smfexpand
+static_tool=build/static/smfexpand
 gen=build/release/bench/make_midi
 
 "$gen" 1048576 1 "$work/1M.mid"
@@ -41,6 +47,7 @@ instructions_per_byte() {
 }
 release_ipb=$(instructions_per_byte "$tool" "$work/2.5M.mid")
 distribution_ipb=$(instructions_per_byte "$distribution_tool" "$work/2.5M.mid")
+static_ipb=$(instructions_per_byte "$static_tool" "$work/2.5M.mid")
 cost=$(awk -v a="$distribution_ipb" -v b="$release_ipb" \
   'BEGIN {printf "%+.1f%%", (a/b - 1) * 100}')
 
@@ -66,7 +73,8 @@ rss_256m=$(rss_kib "$work/256M.mid")
 
 echo
 echo "instructions per input byte, 2.5 MB input (callgrind):"
-echo "  release preset ${release_ipb}, distribution build ${distribution_ipb} (${cost})"
+echo "  release preset ${release_ipb}, distribution build ${distribution_ipb} (${cost}),"
+echo "  static release program ${static_ipb}"
 echo "wall time, 256 MB, median of $runs alternating runs:"
 echo "  smfexpand ${tool_ms} ms, dd bs=1M ${dd_ms} ms, ratio ${ratio}"
 echo "peak resident memory:"
