@@ -64,10 +64,10 @@ install(FILES ${PROJECT_BINARY_DIR}/smfexpand.1.gz
 
 # The Debian changelog (for the package) is kept beside CHANGELOG.md (for
 # people); its latest entry must be this version.
-set(debian ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(debian ${PROJECT_SOURCE_DIR}/debian)
 file(STRINGS ${debian}/changelog latest LIMIT_COUNT 1)
 if(NOT latest MATCHES "^smfexpand \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/debian/changelog does not begin with version "
+  message(FATAL_ERROR "debian/changelog does not begin with version "
     "${PROJECT_VERSION}: ${latest}")
 endif()
 add_gzipped(changelog_gz ${debian}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
