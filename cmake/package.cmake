@@ -78,6 +78,10 @@ configure_file(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright COPYONLY)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The example of the README, with its expansion, to try the tool on.
+install(FILES examples/README.md examples/scale.mid examples/scale-expanded.mid
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 if(CMAKE_CROSSCOMPILING)
