@@ -1,13 +1,15 @@
-// Builds the self-contained page: node build.mjs TOOL_JS OUT_HTML
-// The tool's WebAssembly module (with the module embedded), the worker and
-// fflate are put into index.html, so that the page needs nothing beside it,
-// opened from disk or from any static server.
-import { readFileSync, writeFileSync } from 'node:fs';
+// Builds the self-contained page:
+//   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE
+// The tool's WebAssembly module (with the module embedded), the workers,
+// the table of result codes and fflate (from NODE_MODULES) are put into
+// index.html, so that the page needs nothing beside it, opened from disk or
+// from any static server; so are the licences of all that it holds.
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [toolJs, outHtml] = process.argv.slice(2);
+const [toolJs, outHtml, nodeModules, projectLicense] = process.argv.slice(2);
 const read = (path) => readFileSync(path, 'utf8');
 
 function inline(name, text) {
@@ -17,10 +19,34 @@ function inline(name, text) {
   return text;
 }
 
+const escapeHtml = (text) =>
+  text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
+// Every notice the page must carry: its own, fflate's, and emscripten's
+// (whose runtime is part of the tool's script), where it is found.
+const fflate = join(nodeModules, 'fflate');
+const notices = [
+  ['smfexpand (this page)', read(projectLicense)],
+  [`fflate ${JSON.parse(read(join(fflate, 'package.json'))).version}`,
+    read(join(fflate, 'LICENSE'))],
+];
+for (const path of ['/usr/share/doc/emscripten/copyright']) {
+  if (existsSync(path)) notices.push(['emscripten (the runtime of the tool\'s script)', read(path)]);
+}
+for (const [name, text] of notices) {
+  if (!/MIT|Permission is hereby granted/.test(text)) {
+    throw new Error(`the notice of ${name} is not a licence text`);
+  }
+}
+const licences = notices.map(([name, text]) => `${name}\n\n${text.trim()}`).join('\n\n----\n\n');
+
 const pieces = {
   '/*WORKER*/': inline('worker', read(toolJs) + '\n' + read(join(here, 'worker.js'))),
-  '/*FFLATE*/': inline('fflate', read(join(here, 'node_modules/fflate/umd/index.js'))),
+  '/*ZIPWORKER*/': inline('zip worker',
+    read(join(fflate, 'umd/index.js')) + '\n' + read(join(here, 'zip-worker.js'))),
+  '/*CODES*/': inline('codes', read(join(here, 'codes.js'))),
   '/*PAGE*/': inline('page', read(join(here, 'page.js'))),
+  '/*LICENCES*/': escapeHtml(licences),
 };
 let html = read(join(here, 'index.html'));
 for (const [mark, text] of Object.entries(pieces)) {

@@ -1,173 +1,453 @@
-// The page: takes dropped or chosen files, has the worker copy each one with
-// the tool, and shows a row per file with its download link or the tool's
-// own diagnostics. Nothing here reads or writes MIDI: the tool does.
+// The page: takes chosen or dropped files and folders, has a pool of
+// workers copy them with the tool, and shows a row per file with its
+// download link, or the tool's own code and lines with a plain sentence.
+// Nothing here reads or writes MIDI: the tool does.
 'use strict';
 
 const workerSource = document.getElementById('worker-source').textContent;
+const zipSource = document.getElementById('zip-source').textContent;
 const resultsBody = document.getElementById('results');
 const downloadAll = document.getElementById('download-all');
-const drop = document.getElementById('drop');
-const picker = document.getElementById('files');
+const clearButton = document.getElementById('clear');
+const saveFolder = document.getElementById('save-folder');
+const zipStatus = document.getElementById('zip-status');
+const summary = document.getElementById('summary');
+const announce = document.getElementById('announce');
+const filePicker = document.getElementById('files');
+const folderPicker = document.getElementById('folder');
 
-const expanded = new Map();  // ZIP entry name -> Blob, for "Download all"
-const pending = new Map();   // id -> the file's row, as addRow gives it
-let nextId = 0;
-let worker = null;
+const KiB = 1024;
+const MiB = 1024 * KiB;
+// The tool's WebAssembly memory holds the file and its copy: past this
+// size there is no room for both.
+const largestFile = 700 * MiB;
+// What the copies running at once may hold, about three times their
+// files' size each (the file, its copy in the tool's memory, the result).
+const memoryBudget = 1536 * MiB;
+const midiName = /\.(mid|midi|smf|kar)$/i;
 
-function startWorker() {
-  const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
-  worker = new Worker(url);
-  worker.onmessage = (event) => onResult(event.data);
-  // A worker that dies (for want of memory, say) takes its files with it.
-  worker.onerror = (event) => {
-    event.preventDefault();
-    for (const [id, row] of pending) {
-      showFailure(row, 'copy', tooLarge);
-      pending.delete(id);
-    }
-    worker.terminate();
-    worker = null;
-  };
-}
-
-const tooLarge = 'it is too large for the memory this browser gives a page.';
+const entries = [];     // every file given, in order: see addEntry
+const waiting = [];     // entries not yet started, in order
+const takenNames = new Set();  // output names, in lower case
+const workers = [];     // { worker, entry } for each worker of the pool
+let running = 0;        // bytes of the files being copied
+let zipWorker = null;
 
 function formatSize(bytes) {
-  if (bytes < 1024) return bytes + ' B';
-  if (bytes < 1024 * 1024) return (bytes / 1024).toFixed(1) + ' KiB';
-  return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
+  if (bytes < KiB) return bytes + ' B';
+  if (bytes < MiB) return (bytes / KiB).toFixed(1) + ' KiB';
+  return (bytes / MiB).toFixed(1) + ' MiB';
 }
 
-function downloadName(name) {
-  return name.replace(/\.(mid|midi|smf)$/i, '') + '-expanded.mid';
-}
-
-// Two files of one name (from two folders, say) both go into the ZIP.
-function entryName(name) {
-  if (!expanded.has(name)) return name;
-  const stem = name.replace(/-expanded\.mid$/, '');
-  for (let n = 2; ; n++) {
-    const candidate = `${stem} (${n})-expanded.mid`;
-    if (!expanded.has(candidate)) return candidate;
+// The one name for a file's output, used for its link, its ZIP entry and
+// its file in a chosen folder. `path` is the file's name, or its path
+// inside a chosen or dropped folder (whose folders are kept). No part may
+// climb out of the folder, hold a control or bidirectional-formatting
+// character or one that Windows forbids, end in a dot or a space, or be a
+// Windows device name; no two names differ only in letter case.
+function outputName(path) {
+  const parts = path.split('/').filter((part) => part !== '' && part !== '.');
+  const cleaned = parts.map((part, i) => {
+    let clean = part
+      .replace(/[\u0000-\u001f\u007f-\u009f\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '')
+      .replace(/[<>:"|?*\\]/g, '_')
+      .replace(/^\.\.$/, '_')
+      .replace(/[. ]+$/, '');
+    if (i === parts.length - 1) {
+      clean = clean.replace(midiName, '') + '-expanded.mid';
+    }
+    if (clean === '' || /^\.+$/.test(clean)) clean = '_';
+    if (/^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(clean)) {
+      clean = '_' + clean;
+    }
+    return clean;
+  });
+  const base = cleaned.join('/');
+  let name = base;
+  for (let n = 2; takenNames.has(name.toLowerCase()); n++) {
+    name = base.replace(/-expanded\.mid$/, ` (${n})-expanded.mid`);
   }
+  takenNames.add(name.toLowerCase());
+  return name;
 }
 
-function cell(row, text, className, label) {
+function cell(element, className, label) {
   const td = document.createElement('td');
-  if (className) td.className = className;
+  td.className = className;
   if (label) td.dataset.label = label;
-  td.textContent = text;
-  row.appendChild(td);
+  element.appendChild(td);
   return td;
 }
 
-// A row of the table and the cells that change as its file is copied.
-function addRow(file) {
+// A name shown as it is, isolated from the text around it, so that a
+// right-to-left mark inside cannot make it read as another name.
+function isolated(text) {
+  const bdi = document.createElement('bdi');
+  bdi.textContent = text;
+  return bdi;
+}
+
+function setState(entry, state, words) {
+  entry.state = state;
+  entry.element.dataset.state = state;
+  entry.status.replaceChildren(words);
+}
+
+// One file given to the page: its row, and what becomes of it.
+function addEntry(file, path) {
   const element = document.createElement('tr');
-  element.dataset.name = file.name;
-  cell(element, file.name, 'name');
-  cell(element, formatSize(file.size), 'size before', 'Before');
-  const row = {
-    element,
-    after: cell(element, '', 'size after', 'After'),
-    result: cell(element, '', 'result'),
-    progress: document.createElement('progress'),
+  element.dataset.name = path;
+  const entry = {
+    file, path, element, state: '', outName: outputName(path),
+    nameCell: cell(element, 'name'),
+    before: cell(element, 'size before', 'Before'),
+    after: cell(element, 'size after', 'After'),
+    status: cell(element, 'result', 'Result'),
+    progress: null, output: null, url: null, code: null,
   };
-  row.progress.max = 1;
-  row.progress.value = 0;
-  row.progress.setAttribute('aria-label', 'Copying ' + file.name);
-  row.result.appendChild(row.progress);
+  entry.nameCell.appendChild(isolated(path));
+  entry.before.textContent = formatSize(file.size);
+  entries.push(entry);
   resultsBody.appendChild(element);
-  return row;
-}
-
-// `what` is what the browser could not do with the file: read or copy it.
-function showFailure(row, what, reason) {
-  row.element.dataset.state = 'failed';
-  row.result.textContent = `The browser could not ${what} this file: ${reason}`;
-  row.result.className = 'result refused';
-}
-
-function onResult(message) {
-  const row = pending.get(message.id);
-  if (!row) return;
-  if (message.kind === 'progress') {
-    // An empty file is read whole at once: 0 of 0 bytes is all of it.
-    row.progress.value = message.total > 0 ? message.done / message.total : 1;
+  if (file.size > largestFile) {
+    fail(entry, 'unreadable', `it is ${formatSize(file.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
     return;
   }
-  pending.delete(message.id);
-  if (message.kind === 'failed') {
-    showFailure(row, 'copy', /memory|allocation|RangeError/i.test(message.message)
-      ? tooLarge : message.message);
-    return;
-  }
-  row.element.dataset.code = String(message.code);
+  setState(entry, 'waiting', 'Waiting');
+  waiting.push(entry);
+}
+
+// A file the page could not copy, with the reason.
+function fail(entry, state, reason) {
+  setState(entry, state, `Could not be read: ${reason}`);
+  entry.status.className = 'result refused';
+  finished(entry);
+}
+
+function finished(entry) {
+  announce.textContent = `${entry.path}: ${entry.status.textContent}`;
+  updateSummary();
+}
+
+function updateSummary() {
+  const count = (state) => entries.filter((e) => e.state === state).length;
+  const done = entries.filter((e) => e.state === 'expanded');
+  const same = done.filter((e) => e.output.size === e.file.size).length;
+  const added = done.reduce((sum, e) => sum + e.output.size - e.file.size, 0);
+  const unreadable = count('unreadable');
+  const left = count('waiting') + count('copying');
+  const parts = [`${done.length} expanded`, `${same} of them unchanged in size`,
+    `${count('refused')} refused`];
+  if (unreadable) parts.push(`${unreadable} could not be read`);
+  parts.push(`${added} bytes added`);
+  if (left) parts.push(`${left} still to do`);
+  summary.textContent = entries.length ? parts.join(', ') + '.' : '';
+  if (!left && entries.length) announce.textContent = summary.textContent;
+  downloadAll.disabled = done.length === 0 || zipWorker !== null;
+  saveFolder.disabled = done.length === 0;
+  clearButton.disabled = entries.length === 0 || left > 0;
+}
+
+function showResult(entry, message) {
+  entry.code = message.code;
+  entry.element.dataset.code = String(message.code);
   if (message.code === 0) {
-    const name = downloadName(row.element.dataset.name);
+    entry.output = message.output;
+    entry.url = URL.createObjectURL(message.output);
+    entry.after.textContent = formatSize(message.output.size);
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(message.output);
-    link.download = name;
-    link.textContent = 'Download ' + name;
-    row.after.textContent = formatSize(message.output.size);
-    row.result.replaceChildren(link);
-    row.element.dataset.state = 'expanded';
-    expanded.set(entryName(name), message.output);
-    downloadAll.disabled = false;
+    link.href = entry.url;
+    link.download = entry.outName;
+    link.append('Download ', isolated(entry.outName));
+    const note = document.createElement('div');
+    note.className = 'note';
+    note.textContent = message.output.size === entry.file.size
+      ? 'No event relied on running status: the copy is the same as the file.'
+      : `${message.output.size - entry.file.size} events gained their status byte.`;
+    setState(entry, 'expanded', link);
+    entry.status.appendChild(note);
   } else {
-    row.element.dataset.state = 'refused';
-    row.result.className = 'result refused';
-    row.result.textContent = 'Refused with code ' + message.code + ':';
+    const meaning = resultCodes[String(message.code)];
+    const plain = document.createElement('p');
+    plain.className = 'plain';
+    plain.textContent = meaning ? `${meaning.plain} ${meaning.advice}`.trim() : '';
+    const code = document.createElement('span');
+    code.className = 'code';
+    code.textContent = `Refused with code ${message.code}:`;
     const pre = document.createElement('pre');
     pre.textContent = message.lines.join('\n');
-    row.result.appendChild(pre);
+    setState(entry, 'refused', plain);
+    entry.status.className = 'result refused';
+    entry.status.append(code, pre);
   }
+  finished(entry);
 }
 
-async function expand(file) {
-  const row = addRow(file);
-  let bytes;
-  try {
-    bytes = await file.arrayBuffer();
-  } catch (error) {
-    showFailure(row, 'read', tooLarge);
+function poolSize() {
+  return Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8));
+}
+
+function startWorker() {
+  const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+  const slot = { worker: new Worker(url), entry: null };
+  URL.revokeObjectURL(url);
+  slot.worker.onmessage = (event) => onWorkerMessage(slot, event.data);
+  // A worker that dies (for want of memory, say) takes its file with it;
+  // another takes its place.
+  slot.worker.onerror = (event) => {
+    event.preventDefault();
+    slot.worker.terminate();
+    workers.splice(workers.indexOf(slot), 1);
+    const entry = slot.entry;
+    if (entry) {
+      running -= entry.file.size;
+      fail(entry, 'unreadable', 'the browser stopped the copy, most likely for want of memory.');
+    }
+    schedule();
+  };
+  workers.push(slot);
+  return slot;
+}
+
+function onWorkerMessage(slot, message) {
+  const entry = slot.entry;
+  if (!entry) return;
+  if (message.kind === 'progress') {
+    // An empty file is read whole at once: 0 of 0 bytes is all of it.
+    entry.progress.value = message.total > 0 ? message.done / message.total : 1;
     return;
   }
-  if (!worker) startWorker();
-  const id = nextId++;
-  pending.set(id, row);
-  worker.postMessage({ id, bytes }, [bytes]);
-}
-
-function expandAll(files) {
-  for (const file of files) expand(file);
-}
-
-picker.addEventListener('change', () => {
-  expandAll(picker.files);
-  picker.value = '';
-});
-drop.addEventListener('dragover', (event) => {
-  event.preventDefault();
-  drop.classList.add('over');
-});
-drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-drop.addEventListener('drop', (event) => {
-  event.preventDefault();
-  drop.classList.remove('over');
-  expandAll(event.dataTransfer.files);
-});
-
-downloadAll.addEventListener('click', async () => {
-  const entries = {};
-  for (const [name, blob] of expanded) {
-    entries[name] = new Uint8Array(await blob.arrayBuffer());
+  slot.entry = null;
+  running -= entry.file.size;
+  if (message.kind === 'failed') {
+    fail(entry, 'unreadable', /memory|allocation|RangeError/i.test(message.message)
+      ? 'it is too large for the memory this browser gives a page.'
+      : message.message);
+  } else {
+    showResult(entry, message);
   }
-  const zip = fflate.zipSync(entries, { level: 6 });
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
-  link.download = 'smfexpand-expanded.zip';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
+  schedule();
+}
+
+// Starts the waiting files, in order, while a worker is free and their
+// memory fits; one file always runs, however large.
+function schedule() {
+  while (waiting.length) {
+    const entry = waiting[0];
+    const busy = workers.filter((slot) => slot.entry).length;
+    const need = 3 * entry.file.size;
+    if (busy > 0 && (busy >= poolSize() || 3 * running + need > memoryBudget)) break;
+    waiting.shift();
+    const slot = workers.find((s) => !s.entry) || startWorker();
+    startCopy(slot, entry);
+  }
+  updateSummary();
+}
+
+async function startCopy(slot, entry) {
+  slot.entry = entry;
+  running += entry.file.size;
+  entry.progress = document.createElement('progress');
+  entry.progress.max = 1;
+  entry.progress.value = 0;
+  entry.progress.setAttribute('aria-label', 'Copying ' + entry.path);
+  const words = document.createElement('span');
+  words.append('Copying ', entry.progress);
+  setState(entry, 'copying', words);
+  let bytes;
+  try {
+    bytes = await entry.file.arrayBuffer();
+  } catch (error) {
+    slot.entry = null;
+    running -= entry.file.size;
+    fail(entry, 'unreadable', readFailure(error));
+    schedule();
+    return;
+  }
+  slot.worker.postMessage({ bytes }, [bytes]);
+}
+
+function readFailure(error) {
+  if (error && error.name === 'NotFoundError') return 'it is a folder, or it was moved or deleted.';
+  if (error && error.name === 'NotReadableError') return 'the browser could not read it (a folder, or a read error).';
+  if (error instanceof RangeError) return 'it is too large for the memory this browser gives a page.';
+  return String(error && error.message ? error.message : error);
+}
+
+// Files in the order given: a chosen or dropped folder gives every MIDI
+// file inside, by its path; a file given by itself is taken whatever its
+// name.
+function take(items) {
+  for (const { file, path } of items) addEntry(file, path);
+  schedule();
+}
+
+filePicker.addEventListener('change', () => {
+  take([...filePicker.files].map((file) => ({ file, path: file.name })));
+  filePicker.value = '';
 });
+folderPicker.addEventListener('change', () => {
+  take([...folderPicker.files]
+    .filter((file) => midiName.test(file.name))
+    .map((file) => ({ file, path: file.webkitRelativePath || file.name }))
+    .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0)));
+  folderPicker.value = '';
+});
+
+function readEntries(reader) {
+  return new Promise((done, failed) => reader.readEntries(done, failed));
+}
+
+// Every MIDI file below a dropped folder, by its path, in name order.
+async function filesBelow(entry, prefix) {
+  if (entry.isFile) {
+    if (!midiName.test(entry.name)) return [];
+    const file = await new Promise((done, failed) => entry.file(done, failed));
+    return [{ file, path: prefix + entry.name }];
+  }
+  const reader = entry.createReader();
+  const children = [];
+  for (let batch = await readEntries(reader); batch.length; batch = await readEntries(reader)) {
+    children.push(...batch);
+  }
+  children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  const found = [];
+  for (const child of children) found.push(...await filesBelow(child, prefix + entry.name + '/'));
+  return found;
+}
+
+// The whole window takes a drop, and the browser never opens or saves
+// what is dropped. The highlight follows the pointer's entering and
+// leaving the window, not each element under it.
+let dragDepth = 0;
+window.addEventListener('dragenter', (event) => {
+  event.preventDefault();
+  dragDepth += 1;
+  document.body.classList.add('over');
+});
+window.addEventListener('dragleave', () => {
+  dragDepth = Math.max(0, dragDepth - 1);
+  if (dragDepth === 0) document.body.classList.remove('over');
+});
+window.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+});
+window.addEventListener('drop', async (event) => {
+  event.preventDefault();
+  dragDepth = 0;
+  document.body.classList.remove('over');
+  const transfer = event.dataTransfer;
+  const dropped = [...transfer.items || []]
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
+  // Folders are read through their entries; files alone, as they are.
+  if (dropped.some((entry) => entry && entry.isDirectory)) {
+    const items = [];
+    for (const entry of dropped.filter((e) => e)) {
+      items.push(...(entry.isFile
+        ? [{ file: await new Promise((done, failed) => entry.file(done, failed)), path: entry.name }]
+        : await filesBelow(entry, '')));
+    }
+    take(items);
+  } else {
+    take([...transfer.files].map((file) => ({ file, path: file.name })));
+  }
+});
+
+function expandedEntries() {
+  return entries.filter((entry) => entry.state === 'expanded');
+}
+
+// "Download all": a ZIP made off the page's thread, its entries stored as
+// they are, in the order the files were given.
+downloadAll.addEventListener('click', () => {
+  const files = expandedEntries().map((entry) => ({ name: entry.outName, blob: entry.output }));
+  const url = URL.createObjectURL(new Blob([zipSource], { type: 'text/javascript' }));
+  zipWorker = new Worker(url);
+  URL.revokeObjectURL(url);
+  downloadAll.disabled = true;
+  zipStatus.textContent = `Making the ZIP of ${files.length} files…`;
+  const finish = (text) => {
+    zipWorker.terminate();
+    zipWorker = null;
+    zipStatus.textContent = text;
+    updateSummary();
+  };
+  zipWorker.onmessage = (event) => {
+    const message = event.data;
+    if (message.kind === 'progress') {
+      zipStatus.textContent = `Making the ZIP: ${message.done} of ${message.total} files…`;
+    } else if (message.kind === 'failed') {
+      finish(/memory|allocation|RangeError/i.test(message.message)
+        ? 'The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.'
+        : `The ZIP could not be made: ${message.message}`);
+    } else {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(message.zip);
+      link.download = 'smfexpand-expanded.zip';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      // The download has its own copy once it has started.
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      finish(`The ZIP of ${files.length} files is ready (${formatSize(message.zip.size)}).`);
+    }
+  };
+  zipWorker.onerror = (event) => {
+    event.preventDefault();
+    finish('The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.');
+  };
+  zipWorker.postMessage({ files });
+});
+
+// Writing into a folder the user chooses, keeping the tree, where the
+// browser has the File System Access API.
+async function writeInto(directory, files) {
+  for (const { name, blob } of files) {
+    const parts = name.split('/');
+    let folder = directory;
+    for (const part of parts.slice(0, -1)) {
+      folder = await folder.getDirectoryHandle(part, { create: true });
+    }
+    const handle = await folder.getFileHandle(parts[parts.length - 1], { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(blob);
+    await writable.close();
+  }
+}
+
+if ('showDirectoryPicker' in window) {
+  saveFolder.hidden = false;
+  saveFolder.addEventListener('click', async () => {
+    let directory;
+    try {
+      directory = await window.showDirectoryPicker({ mode: 'readwrite' });
+    } catch (error) {
+      return;  // the user chose none
+    }
+    const files = expandedEntries().map((entry) => ({ name: entry.outName, blob: entry.output }));
+    zipStatus.textContent = `Saving ${files.length} files…`;
+    try {
+      await writeInto(directory, files);
+      zipStatus.textContent = `Saved ${files.length} files into the folder.`;
+    } catch (error) {
+      zipStatus.textContent = `The files could not all be saved: ${error.message}`;
+    }
+  });
+}
+
+// "Clear": every result goes, with the memory it holds.
+clearButton.addEventListener('click', () => {
+  for (const entry of entries) {
+    if (entry.url) URL.revokeObjectURL(entry.url);
+  }
+  entries.length = 0;
+  takenNames.clear();
+  resultsBody.replaceChildren();
+  zipStatus.textContent = '';
+  announce.textContent = 'Cleared.';
+  updateSummary();
+});
+
+window.smfexpandPage = { outputName, writeInto };
+updateSummary();

@@ -28,7 +28,7 @@ function watchReads(FS, path, report) {
 }
 
 self.onmessage = async (event) => {
-  const { id, bytes } = event.data;
+  const { bytes } = event.data;
   try {
     const lines = [];
     const tool = await createSmfexpand({
@@ -39,7 +39,7 @@ self.onmessage = async (event) => {
     FS.mkdir('/work');
     FS.writeFile(SOURCE, new Uint8Array(bytes), { canOwn: true });
     watchReads(FS, SOURCE, (done, total) =>
-      self.postMessage({ id, kind: 'progress', done, total }));
+      self.postMessage({ kind: 'progress', done, total }));
     const code = tool.ccall('smfexpand_run', 'number', ['string', 'string'],
                             [SOURCE, DEST]);
     // The result goes back as a Blob, made here: copying hundreds of MB
@@ -50,8 +50,8 @@ self.onmessage = async (event) => {
       output = new Blob([node.contents.subarray(0, node.usedBytes)],
                         { type: 'audio/midi' });
     }
-    self.postMessage({ id, kind: 'done', code, lines, output });
+    self.postMessage({ kind: 'done', code, lines, output });
   } catch (error) {
-    self.postMessage({ id, kind: 'failed', message: String(error) });
+    self.postMessage({ kind: 'failed', message: String(error) });
   }
 };

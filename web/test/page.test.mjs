@@ -103,23 +103,34 @@ async function openPage(url) {
   return { page, requests };
 }
 
+const finalStates = ['expanded', 'refused', 'unreadable'];
+
+// Waits until the page has `count` rows, every one of them finished.
+async function waitForRows(page, count) {
+  await page.waitForFunction(
+    (n, states) => {
+      const rows = [...document.querySelectorAll('#results tr')];
+      return rows.length === n && rows.every((row) => states.includes(row.dataset.state));
+    },
+    { timeout: 120000 }, count, finalStates);
+}
+
 // Gives the page `paths` through its file button and waits for every row.
 async function expand(page, paths) {
   const before = await page.$$eval('#results tr', (rows) => rows.length);
   const input = await page.$('#files');
   await input.uploadFile(...paths);
-  await page.waitForFunction(
-    (count) => {
-      const rows = [...document.querySelectorAll('#results tr')];
-      return rows.length === count && rows.every((row) => row.dataset.state);
-    },
-    { timeout: 120000 }, before + paths.length);
+  await waitForRows(page, before + paths.length);
   const rows = await page.$$eval('#results tr', (all) => all.map((row) => ({
     name: row.dataset.name,
     state: row.dataset.state,
     code: row.dataset.code === undefined ? null : Number(row.dataset.code),
     lines: row.querySelector('pre') ? row.querySelector('pre').textContent.split('\n') : [],
     download: row.querySelector('a[download]')?.getAttribute('download') ?? null,
+    plain: row.querySelector('.plain')?.textContent ?? null,
+    before: row.querySelector('td.before')?.textContent ?? null,
+    after: row.querySelector('td.after')?.textContent ?? null,
+    text: row.innerText,
     href: row.querySelector('a[download]')?.href ?? null,
   })));
   const added = rows.slice(before);
@@ -139,11 +150,20 @@ async function fetchBytes(page, href) {
   return Buffer.from(base64, 'base64');
 }
 
+// Sizes as the page shows them, in units of 1024.
+function formatSize(bytes) {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KiB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MiB`;
+}
+
 // The page's row for a file must say what the command line says.
 function assertSameAsCli(row, source) {
   const expected = runCli(source, work);
   assert.equal(row.code, expected.code, `${row.name}: code`);
+  assert.equal(row.before, formatSize(readFileSync(source).length), `${row.name}: size before`);
   if (expected.code === 0) {
+    assert.equal(row.after, formatSize(expected.bytes.length), `${row.name}: size after`);
     assert.equal(row.state, 'expanded', row.name);
     assert.deepEqual(row.lines, []);
     assert.ok(row.bytes?.equals(expected.bytes), `${row.name}: bytes differ from the CLI's`);
@@ -220,21 +240,21 @@ describe('served from 127.0.0.1', () => {
       'error: failed to output track 0']);
   });
 
-  test('takes files dropped on it', async () => {
+  test('takes files dropped anywhere on it, and the browser never opens them', async () => {
     const example = readFileSync(join(examples, 'scale.mid')).toString('base64');
     const before = await page.$$eval('#results tr', (rows) => rows.length);
-    await page.evaluate((base64) => {
+    // Outside the drop zone, as a real drag's events come: bubbling.
+    const cancelled = await page.evaluate((base64) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const files = new DataTransfer();
       files.items.add(new File([bytes], 'dropped.mid'));
-      const drop = document.getElementById('drop');
-      drop.dispatchEvent(new DragEvent('dragover', { dataTransfer: files, cancelable: true }));
-      drop.dispatchEvent(new DragEvent('drop', { dataTransfer: files, cancelable: true }));
+      const target = document.querySelector('h1');
+      const send = (type) => !target.dispatchEvent(
+        new DragEvent(type, { dataTransfer: files, cancelable: true, bubbles: true }));
+      return { dragover: send('dragover'), drop: send('drop') };
     }, example);
-    await page.waitForFunction((count) => {
-      const rows = document.querySelectorAll('#results tr');
-      return rows.length === count && rows[count - 1].dataset.state;
-    }, {}, before + 1);
+    assert.deepEqual(cancelled, { dragover: true, drop: true });
+    await waitForRows(page, before + 1);
     const href = await page.$eval('#results tr:last-child a[download]', (a) => a.href);
     assert.ok((await fetchBytes(page, href)).equals(
       readFileSync(join(examples, 'scale-expanded.mid'))));
@@ -271,11 +291,8 @@ describe('served from 127.0.0.1', () => {
       await new Promise((done) => setTimeout(done, 50));
     }
     const entries = unzipSync(readFileSync(zipPath));
-    // One entry for each expanded file; a name that comes again is numbered.
-    assert.equal(Object.keys(entries).length, expected.length);
-    assert.deepEqual(
-      [...new Set(Object.keys(entries).map((name) => name.replace(/ \(\d+\)-expanded/, '-expanded')))].sort(),
-      [...new Set(expected)].sort());
+    // One entry for each expanded file, named as its row's link.
+    assert.deepEqual(Object.keys(entries), expected);
     assert.ok('scale (2)-expanded.mid' in entries);
     assert.ok(Buffer.from(entries['scale-expanded.mid']).equals(
       readFileSync(join(examples, 'scale-expanded.mid'))));
@@ -299,7 +316,7 @@ describe('served from 127.0.0.1', () => {
         done: row.dataset.state ?? null,
         progress: row.querySelector('progress')?.value ?? null,
       }));
-      if (state.done) break;
+      if (finalStates.includes(state.done)) break;
       if (state.progress !== null) seen.add(state.progress);
       await new Promise((done) => setTimeout(done, 25));
     }
@@ -324,7 +341,7 @@ describe('a file too large for memory', () => {
         Promise.reject(new RangeError('Array buffer allocation failed'));
     });
     const [row] = await expand(page, [join(examples, 'scale.mid')]);
-    assert.equal(row.state, 'failed');
+    assert.equal(row.state, 'unreadable');
     const text = await page.$eval('#results tr:last-child', (r) => r.innerText);
     assert.match(text, /too large for the memory this browser gives a page/);
     await page.close();
@@ -337,5 +354,200 @@ describe('opened from disk', () => {
     const [row] = await expand(page, [join(examples, 'scale.mid')]);
     assert.ok(row.bytes.equals(readFileSync(join(examples, 'scale-expanded.mid'))));
     assert.deepEqual(requests.filter((url) => !/^(blob|data):/.test(url)), []);
+  });
+});
+
+describe('names', () => {
+  test('one function makes every output name safe and unique', async () => {
+    const { page } = await openPage(serverUrl);
+    const cases = [
+      ['scale.mid', 'scale-expanded.mid'],
+      ['Scale.MID', 'Scale (2)-expanded.mid'],
+      ['scale.mid', 'scale (3)-expanded.mid'],
+      ['song.kar', 'song-expanded.mid'],
+      ['song.midi.txt', 'song.midi.txt-expanded.mid'],
+      ['..\\..\\zipslip.mid', '.._.._zipslip-expanded.mid'],
+      ['<\\script>.mid', '__script_-expanded.mid'],
+      ['a:b|c?d*e"f.mid', 'a_b_c_d_e_f-expanded.mid'],
+      ['evil\u202Edim.exe.mid', 'evildim.exe-expanded.mid'],
+      ['tab\there\u0007.mid', 'tabhere-expanded.mid'],
+      ['con.mid', 'con-expanded.mid'],
+      ['con/tune.mid', '_con/tune-expanded.mid'],
+      ['LPT1.mid/aux.txt/x.mid', '_LPT1.mid/_aux.txt/x-expanded.mid'],
+      ['folder/sub/tune.mid', 'folder/sub/tune-expanded.mid'],
+      ['../up/tune.mid', '_/up/tune-expanded.mid'],
+      ['dots. /tune.mid', 'dots/tune-expanded.mid'],
+    ];
+    const names = await page.evaluate((paths) =>
+      paths.map((path) => window.smfexpandPage.outputName(path)), cases.map(([path]) => path));
+    assert.deepEqual(names, cases.map(([, name]) => name));
+    await page.close();
+  });
+});
+
+describe('odd files and what the page says of them', () => {
+  let page;
+  before(async () => ({ page } = await openPage(serverUrl)));
+  after(async () => page.close());
+
+  const example = () => readFileSync(join(examples, 'scale.mid'));
+  const cases = [
+    { name: 'empty.mid', bytes: () => Buffer.alloc(0), code: -8, plain: /empty, cut short or damaged/ },
+    { name: 'after-meta.mid', bytes: () => Buffer.concat([header(1), track(hex('00FF0100 003C40'))]),
+      code: -19, plain: /running status where the MIDI file standard does not allow it.*rather than guess/ },
+    { name: 'riff.mid', bytes: () => Buffer.from('RIFF....'), code: -5, plain: /not a Standard MIDI File/ },
+    { name: 'back\\slash.mid', bytes: example, code: 0, download: 'back_slash-expanded.mid' },
+    { name: '"quoted".mid', bytes: example, code: 0, download: '_quoted_-expanded.mid' },
+    { name: '<i>markup&amp;.mid', bytes: example, code: 0, download: '_i_markup&amp;-expanded.mid' },
+    { name: 'evil\u202Edim.exe.mid', bytes: example, code: 0, download: 'evildim.exe-expanded.mid' },
+    { name: 'Case.mid', bytes: example, code: 0, download: 'Case-expanded.mid' },
+    { name: 'case.mid', bytes: example, code: 0, download: 'case (2)-expanded.mid' },
+    { name: 'plain.mid', bytes: () => Buffer.concat([header(1), track(hex('00C001 0002 00FF2F00'))].map((b) => b)),
+      code: 0, download: 'plain-expanded.mid', note: /1 events gained/ },
+    { name: 'same.mid', bytes: () => Buffer.concat([header(1), track(hex('00C001 00C002 00FF2F00'))]),
+      code: 0, download: 'same-expanded.mid', note: /same as the file/ },
+  ];
+
+  test('each row says in words what became of its file, as the CLI does', async () => {
+    const paths = cases.map((c) => writeInput(c.name, c.bytes()));
+    const rows = await expand(page, paths);
+    rows.forEach((row, i) => {
+      const c = cases[i];
+      assert.equal(row.name, c.name);
+      assertSameAsCli(row, paths[i]);
+      if (c.plain) assert.match(row.plain, c.plain, c.name);
+      if (c.download) assert.equal(row.download, c.download, c.name);
+      if (c.note) assert.match(row.text, c.note, c.name);
+      if (c.code !== 0) assert.match(row.text, new RegExp(`Refused with code ${c.code}:`));
+    });
+    // Shown isolated: the override cannot turn the name around.
+    const isolated = await page.$$eval('#results td.name bdi', (all) => all.length);
+    assert.equal(isolated, rows.length);
+    const summary = await page.$eval('#summary', (p) => p.textContent);
+    assert.equal(summary, '8 expanded, 1 of them unchanged in size, 3 refused, 37 bytes added.');
+    const said = await page.$eval('#announce', (live) => live.textContent);
+    assert.equal(said, summary);
+  });
+
+  test('the same file twice gives two rows, numbered in the order given', async () => {
+    const path = writeInput('twice.mid', example());
+    const rows = await expand(page, [path, path]);
+    assert.deepEqual(rows.map((row) => row.download), ['twice-expanded.mid', 'twice (2)-expanded.mid']);
+    // Choosing it again works too.
+    const [again] = await expand(page, [path]);
+    assert.equal(again.download, 'twice (3)-expanded.mid');
+  });
+
+  test('"Download all" holds every expanded file, in order, as its row offers it', async () => {
+    const downloads = mkdtempSync(join(work, 'downloads-'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const links = await page.$$eval('#results tr[data-state=expanded] a[download]',
+      (all) => all.map((a) => ({ name: a.getAttribute('download'), href: a.href })));
+    await page.click('#download-all');
+    assert.equal(await page.$eval('#download-all', (b) => b.disabled), true);
+    const zipPath = join(downloads, 'smfexpand-expanded.zip');
+    for (let i = 0; i < 400 && !existsSync(zipPath); i++) {
+      await new Promise((done) => setTimeout(done, 50));
+    }
+    await page.waitForFunction(() => /is ready/.test(document.getElementById('zip-status').textContent));
+    const entries = unzipSync(readFileSync(zipPath));
+    assert.deepEqual(Object.keys(entries), links.map((link) => link.name));
+    for (const link of links) {
+      assert.ok(Buffer.from(entries[link.name]).equals(await fetchBytes(page, link.href)), link.name);
+    }
+  });
+
+  test('writes the files into a folder, keeping the names (origin-private file system)', async () => {
+    const written = await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const files = [
+        { name: 'a-expanded.mid', blob: new Blob([new Uint8Array([1, 2, 3])]) },
+        { name: 'sub/deeper/b-expanded.mid', blob: new Blob([new Uint8Array([4, 5])]) },
+      ];
+      await window.smfexpandPage.writeInto(root, files);
+      const a = await (await (await root.getFileHandle('a-expanded.mid')).getFile()).arrayBuffer();
+      const sub = await (await root.getDirectoryHandle('sub')).getDirectoryHandle('deeper');
+      const b = await (await (await sub.getFileHandle('b-expanded.mid')).getFile()).arrayBuffer();
+      return [[...new Uint8Array(a)], [...new Uint8Array(b)]];
+    });
+    assert.deepEqual(written, [[1, 2, 3], [4, 5]]);
+    assert.equal(await page.$eval('#save-folder', (b) => b.hidden), false);
+  });
+
+  test('"Clear" removes every result and frees its memory', async () => {
+    const hrefs = await page.$$eval('#results tr[data-state=expanded] a[download]',
+      (all) => all.map((a) => a.href));
+    assert.ok(hrefs.length > 5);
+    await page.evaluate(() => {
+      window.revoked = [];
+      const revoke = URL.revokeObjectURL;
+      URL.revokeObjectURL = (url) => { window.revoked.push(url); revoke(url); };
+    });
+    await page.click('#clear');
+    assert.equal(await page.$$eval('#results tr', (rows) => rows.length), 0);
+    const revoked = await page.evaluate(() => window.revoked);
+    assert.deepEqual(hrefs.filter((href) => !revoked.includes(href)), []);
+    assert.equal(await page.$eval('#summary', (p) => p.textContent), '');
+    const [row] = await expand(page, [join(examples, 'scale.mid')]);
+    assert.equal(row.download, 'scale-expanded.mid');
+  });
+});
+
+describe('a worker that dies', () => {
+  test('leaves no row unfinished, and the next file is copied', async () => {
+    const { page } = await openPage(serverUrl);
+    await page.evaluate(() => {
+      const post = Worker.prototype.postMessage;
+      let first = true;
+      Worker.prototype.postMessage = function (message, transfer) {
+        if (first && message && message.bytes) {
+          first = false;
+          this.dispatchEvent(new ErrorEvent('error', { message: 'out of memory', cancelable: true }));
+          return;
+        }
+        return post.call(this, message, transfer);
+      };
+    });
+    const rows = await expand(page, [join(examples, 'scale.mid'), join(examples, 'scale.mid')]);
+    assert.equal(rows[0].state, 'unreadable');
+    assert.match(rows[0].text, /stopped the copy/);
+    assert.equal(rows[1].state, 'expanded');
+    await page.close();
+  });
+});
+
+describe('accessibility', () => {
+  const axeSource = readFileSync(join(dirname(fileURLToPath(import.meta.url)),
+    '../node_modules/axe-core/axe.min.js'), 'utf8');
+  for (const width of [1280, 390]) {
+    test(`axe-core finds no violation at ${width} pixels, empty and with results`, async () => {
+      const { page } = await openPage(serverUrl);
+      await page.setViewport({ width, height: 900 });
+      await page.addScriptTag({ content: axeSource });
+      const violations = async () => page.evaluate(async () =>
+        (await axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.length}`));
+      assert.deepEqual(await violations(), []);
+      await expand(page, [join(examples, 'scale.mid'),
+        writeInput('bad.mid', Buffer.from('RIFF....'))]);
+      assert.deepEqual(await violations(), []);
+      await page.close();
+    });
+  }
+});
+
+describe('the table of result codes', () => {
+  test('says what the README says of every code', () => {
+    const readme = readFileSync(join(root, 'README.md'), 'utf8');
+    const rows = [...readme.matchAll(/^\| (−\d+|0) \| \d+ \| (.*) \|$/gm)]
+      .map(([, code, meaning]) => [code.replace('−', '-'), meaning]);
+    assert.equal(rows.length, 23);
+    const context = {};
+    new Function('ctx', `${readFileSync(join(root, 'web/codes.js'), 'utf8')}; ctx.codes = resultCodes;`)(context);
+    for (const [code, meaning] of rows.filter(([code]) => code !== '0')) {
+      assert.equal(context.codes[code]?.meaning, meaning, `code ${code}`);
+      assert.ok(context.codes[code].plain.length > 20, `code ${code}: a plain sentence`);
+    }
+    assert.equal(Object.keys(context.codes).length, 22);
   });
 });
