@@ -1,4 +1,5 @@
-// The web page in a real browser (headless Chromium through puppeteer-core):
+// The web page in a real browser (headless Chromium through puppeteer-core,
+// or Firefox over WebDriver BiDi, as SMFEXPAND_BROWSER says):
 // what it gives for a file must be what `smfexpand SOURCE DEST` prints,
 // returns and writes for it. Needs the page (build/web/index.html, the
 // `web` preset), and the command-line tool and fixture writer of the
@@ -21,14 +22,22 @@ const writeFixtures = process.env.SMFEXPAND_WRITE_FIXTURES ||
   join(root, 'build/release/tests/write_fixtures');
 const examples = join(root, 'examples');
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// The browser of this run: chromium.test.mjs or firefox.test.mjs says.
+const browserName = process.env.SMFEXPAND_BROWSER || 'chromium';
+const firefox = browserName === 'firefox';
+
+// The browser's program: as the environment names it, or on PATH.
+function findBrowser() {
+  const setting = firefox ? process.env.FIREFOX : process.env.CHROMIUM;
+  if (setting) return setting;
+  const names = firefox ? ['firefox-esr', 'firefox']
+    : ['chromium', 'chromium-browser', 'google-chrome'];
   for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    for (const name of names) {
       if (existsSync(join(dir, name))) return join(dir, name);
     }
   }
-  throw new Error('no Chromium on PATH; set CHROMIUM');
+  throw new Error(`no ${browserName} on PATH; set ${firefox ? 'FIREFOX' : 'CHROMIUM'}`);
 }
 
 // What the command line does with a file: its lines, code and DEST.
@@ -68,12 +77,18 @@ before(async () => {
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   serverUrl = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-quic',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${join(work, 'profile')}`];
-  // Chromium will not start as root with its sandbox; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: findChromium(), args, headless: true });
+  if (firefox) {
+    // Driven over WebDriver BiDi, with a profile in the build tree.
+    browser = await puppeteer.launch({ browser: 'firefox', executablePath: findBrowser(),
+      headless: true, userDataDir: join(work, 'profile') });
+  } else {
+    const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-quic',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--user-data-dir=${join(work, 'profile')}`];
+    // Chromium will not start as root with its sandbox; users are not root.
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({ executablePath: findBrowser(), args, headless: true });
+  }
 });
 
 after(async () => {
@@ -138,6 +153,28 @@ async function expand(page, paths) {
     row.bytes = row.href ? await fetchBytes(page, row.href) : null;
   }
   return added;
+}
+
+// Clicks "Download all" and gives the ZIP's entries, taken from the link
+// the page clicks (the browser's own download is left out), and whether
+// the button was disabled while the ZIP was made.
+async function downloadZip(page) {
+  await page.evaluate(() => {
+    window.zipLinks = [];
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download.endsWith('.zip')) {
+        window.zipLinks.push({ href: this.href,
+          disabled: document.getElementById('download-all').disabled });
+        return undefined;
+      }
+      return click.call(this);
+    };
+  });
+  await page.click('#download-all');
+  await page.waitForFunction(() => window.zipLinks.length > 0, { timeout: 120000 });
+  const [zip] = await page.evaluate(() => window.zipLinks);
+  return { entries: unzipSync(await fetchBytes(page, zip.href)), disabled: zip.disabled };
 }
 
 async function fetchBytes(page, href) {
@@ -280,17 +317,9 @@ describe('served from 127.0.0.1', () => {
   });
 
   test('"Download all" gives a ZIP of every expanded file', async () => {
-    const downloads = mkdtempSync(join(work, 'downloads-'));
-    const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     const expected = await page.$$eval('#results tr[data-state=expanded] a[download]',
       (links) => links.map((link) => link.getAttribute('download')));
-    await page.click('#download-all');
-    const zipPath = join(downloads, 'smfexpand-expanded.zip');
-    for (let i = 0; i < 200 && !existsSync(zipPath); i++) {
-      await new Promise((done) => setTimeout(done, 50));
-    }
-    const entries = unzipSync(readFileSync(zipPath));
+    const { entries } = await downloadZip(page);
     // One entry for each expanded file, named as its row's link.
     assert.deepEqual(Object.keys(entries), expected);
     assert.ok('scale (2)-expanded.mid' in entries);
@@ -439,19 +468,11 @@ describe('odd files and what the page says of them', () => {
   });
 
   test('"Download all" holds every expanded file, in order, as its row offers it', async () => {
-    const downloads = mkdtempSync(join(work, 'downloads-'));
-    const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     const links = await page.$$eval('#results tr[data-state=expanded] a[download]',
       (all) => all.map((a) => ({ name: a.getAttribute('download'), href: a.href })));
-    await page.click('#download-all');
-    assert.equal(await page.$eval('#download-all', (b) => b.disabled), true);
-    const zipPath = join(downloads, 'smfexpand-expanded.zip');
-    for (let i = 0; i < 400 && !existsSync(zipPath); i++) {
-      await new Promise((done) => setTimeout(done, 50));
-    }
+    const { entries, disabled } = await downloadZip(page);
+    assert.equal(disabled, true, 'the button is disabled while the ZIP is made');
     await page.waitForFunction(() => /is ready/.test(document.getElementById('zip-status').textContent));
-    const entries = unzipSync(readFileSync(zipPath));
     assert.deepEqual(Object.keys(entries), links.map((link) => link.name));
     for (const link of links) {
       assert.ok(Buffer.from(entries[link.name]).equals(await fetchBytes(page, link.href)), link.name);
@@ -472,7 +493,11 @@ describe('odd files and what the page says of them', () => {
       return [[...new Uint8Array(a)], [...new Uint8Array(b)]];
     });
     assert.deepEqual(written, [[1, 2, 3], [4, 5]]);
-    assert.equal(await page.$eval('#save-folder', (b) => b.hidden), false);
+    // Where the browser cannot write into a folder the user chooses
+    // (Firefox), the page offers the ZIP only.
+    const offered = await page.evaluate(() => 'showDirectoryPicker' in window);
+    assert.equal(offered, !firefox);
+    assert.equal(await page.$eval('#save-folder', (b) => b.hidden), !offered);
   });
 
   test('"Clear" removes every result and frees its memory', async () => {
