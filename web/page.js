@@ -241,7 +241,14 @@ function schedule() {
     const slot = workers.find((s) => !s.entry) || startWorker();
     startCopy(slot, entry);
   }
+  // With nothing left to copy, the workers go, and the memory they hold.
+  if (!waiting.length && workers.every((slot) => !slot.entry)) stopWorkers();
   updateSummary();
+}
+
+function stopWorkers() {
+  for (const slot of workers) slot.worker.terminate();
+  workers.length = 0;
 }
 
 async function startCopy(slot, entry) {

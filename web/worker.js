@@ -1,47 +1,64 @@
-// The copy of one file, off the page's thread. createSmfexpand is the
-// WebAssembly module of the tool, embedded before this script. Each file
-// gets a fresh instance, so that a file too large for memory cannot leave
-// a broken one behind for the next.
+// The copy of one file at a time, off the page's thread. createSmfexpand
+// is the WebAssembly module of the tool, embedded before this script.
 'use strict';
 
 const SOURCE = '/work/source.mid';
 const DEST = '/work/dest.mid';
 
 // Reports how far the copier has read its input, from the file system's
-// side: the copier itself knows nothing of it.
+// side: the copier itself knows nothing of it. A report goes at each
+// hundredth of the file, but not more often than every 256 KiB (a small
+// file's rows would otherwise flood the page), and always at the end.
+const reportEvery = 256 * 1024;
+
 function watchReads(FS, path, report) {
   const node = FS.lookupPath(path).node;
   const total = node.usedBytes;
   const ops = node.stream_ops;
+  const step = Math.max(total / 100, reportEvery);
   let reported = 0;
   node.stream_ops = Object.assign({}, ops, {
     read(stream, buffer, offset, length, position) {
       const n = ops.read(stream, buffer, offset, length, position);
       const done = position + n;
-      if (done - reported >= total / 100 || done === total) {
+      if ((done - reported >= step || done === total) && done !== reported) {
         reported = done;
         report(done, total);
       }
       return n;
     },
   });
+  if (total === 0) report(0, 0);
+}
+
+// One instance of the tool serves file after file: a run leaves nothing
+// behind (both files are closed and flushed, and removed here after), so
+// the next run starts as the first did. An instance whose run threw (for
+// want of memory, say) is dropped, and the next file gets a new one.
+let tool = null;
+let lines = [];
+
+async function instance() {
+  if (!tool) {
+    tool = await createSmfexpand({
+      print: (line) => lines.push(line),
+      printErr: (line) => lines.push(line),
+    });
+    tool.FS.mkdir('/work');
+  }
+  return tool;
 }
 
 self.onmessage = async (event) => {
   const { bytes } = event.data;
   try {
-    const lines = [];
-    const tool = await createSmfexpand({
-      print: (line) => lines.push(line),
-      printErr: (line) => lines.push(line),
-    });
-    const FS = tool.FS;
-    FS.mkdir('/work');
+    const { FS, ccall } = await instance();
+    lines = [];
     FS.writeFile(SOURCE, new Uint8Array(bytes), { canOwn: true });
     watchReads(FS, SOURCE, (done, total) =>
       self.postMessage({ kind: 'progress', done, total }));
-    const code = tool.ccall('smfexpand_run', 'number', ['string', 'string'],
-                            [SOURCE, DEST]);
+    const code = ccall('smfexpand_run', 'number', ['string', 'string'],
+                       [SOURCE, DEST]);
     // The result goes back as a Blob, made here: copying hundreds of MB
     // into one would hold up the page's own thread.
     let output = null;
@@ -50,8 +67,12 @@ self.onmessage = async (event) => {
       output = new Blob([node.contents.subarray(0, node.usedBytes)],
                         { type: 'audio/midi' });
     }
+    for (const path of [SOURCE, DEST]) {
+      if (FS.analyzePath(path).exists) FS.unlink(path);
+    }
     self.postMessage({ kind: 'done', code, lines, output });
   } catch (error) {
+    tool = null;
     self.postMessage({ kind: 'failed', message: String(error) });
   }
 };

@@ -1,0 +1,156 @@
+// Benchmarks the web page in headless Chromium beside the command line, in
+// one run:
+//   - many small files (default 1,040 of about 32 KiB) through the page,
+//     against `xargs -P$(nproc)` over the CLI;
+//   - one 256 MiB file through the page, against the CLI;
+//   - the longest stall of the page's thread while "Download all" makes the
+//     ZIP of the 256 MiB result (a 10 ms heartbeat timer on the page);
+//   - the browser's memory (all its processes' resident set) at load, after
+//     eight 48 MiB results, and after "Clear".
+// Run from the repository: node bench/web.mjs (after the release and web
+// presets are built; web/ needs `npm ci` for puppeteer-core). Work files go
+// to build/bench-web/.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { cpus } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const { default: puppeteer } = await import(
+  pathToFileURL(join(root, 'web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js')).href);
+const cli = join(root, 'build/release/smfexpand');
+const makeMidi = join(root, 'build/release/bench/make_midi');
+const pagePath = join(root, 'build/web/index.html');
+const work = join(root, 'build/bench-web');
+const smallCount = Number(process.env.SMALL_FILES || 1040);
+
+rmSync(work, { recursive: true, force: true });
+mkdirSync(join(work, 'small'), { recursive: true });
+mkdirSync(join(work, 'out'), { recursive: true });
+for (let i = 0; i < smallCount; i++) {
+  execFileSync(makeMidi, [String(24576 + (i % 17) * 1024), String(i + 1),
+    join(work, 'small', `f${String(i).padStart(4, '0')}.mid`)]);
+}
+execFileSync(makeMidi, [String(256 * 1024 * 1024), '7', join(work, 'large.mid')]);
+const smallFiles = readdirSync(join(work, 'small')).sort().map((n) => join(work, 'small', n));
+const seconds = (start) => (Number(process.hrtime.bigint() - start) / 1e9);
+
+function cliSmall() {
+  const start = process.hrtime.bigint();
+  const run = spawnSync('sh', ['-c',
+    `cd '${join(work, 'small')}' && ls | xargs -P${cpus().length} -I{} '${cli}' {} '${join(work, 'out')}/{}'`]);
+  if (run.status !== 0) throw new Error(run.stderr.toString());
+  return seconds(start);
+}
+function cliLarge() {
+  const start = process.hrtime.bigint();
+  execFileSync(cli, [join(work, 'large.mid'), join(work, 'out', 'large.mid')]);
+  return seconds(start);
+}
+
+function browserMemoryMiB(pid) {
+  const ps = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss=']).stdout.toString();
+  const rows = ps.trim().split('\n').map((line) => line.trim().split(/\s+/).map(Number));
+  const family = new Set([pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [p, parent] of rows) {
+      if (family.has(parent) && !family.has(p)) { family.add(p); grew = true; }
+    }
+  }
+  return rows.filter(([p]) => family.has(p)).reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+}
+
+const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-quic',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  `--user-data-dir=${join(work, 'profile')}`, '--js-flags=--expose-gc'];
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true });
+const pid = browser.process().pid;
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(pagePath).href, { waitUntil: 'load' });
+  return page;
+}
+async function giveAndWait(page, paths) {
+  const before = await page.$$eval('#results tr', (rows) => rows.length);
+  const start = process.hrtime.bigint();
+  await (await page.$('#files')).uploadFile(...paths);
+  await page.waitForFunction((n) => {
+    const rows = [...document.querySelectorAll('#results tr')];
+    return rows.length === n && rows.every((row) =>
+      ['expanded', 'refused', 'unreadable'].includes(row.dataset.state));
+  }, { timeout: 600000, polling: 20 }, before + paths.length);
+  const time = seconds(start);
+  const states = await page.$$eval('#results tr', (rows) => rows.map((r) => r.dataset.state));
+  if (!states.every((s) => s === 'expanded')) throw new Error(`not all expanded: ${states}`);
+  return time;
+}
+
+const results = [];
+{
+  const page = await openPage();
+  const pageTime = await giveAndWait(page, smallFiles);
+  const cliTime = cliSmall();
+  results.push([`${smallCount} small files`, pageTime, cliTime]);
+  await page.close();
+}
+{
+  const page = await openPage();
+  const pageTime = await giveAndWait(page, [join(work, 'large.mid')]);
+  const cliTime = cliLarge();
+  results.push(['one 256 MiB file', pageTime, cliTime]);
+  // The page's thread while the ZIP of the result is made.
+  await page.evaluate(() => {
+    window.longestStall = 0;
+    let last = performance.now();
+    window.heartbeat = setInterval(() => {
+      const now = performance.now();
+      window.longestStall = Math.max(window.longestStall, now - last);
+      last = now;
+    }, 10);
+    HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
+  });
+  const start = process.hrtime.bigint();
+  await page.click('#download-all');
+  await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
+  const zipTime = seconds(start);
+  const stall = await page.evaluate(() => window.longestStall);
+  console.log(`"Download all" of the 256 MiB result: ${zipTime.toFixed(2)} s; ` +
+    `the page's thread stalled at most ${stall.toFixed(0)} ms`);
+  await page.close();
+}
+{
+  const page = await openPage();
+  const gc = async () => { await page.evaluate(() => window.gc && window.gc()); };
+  await gc();
+  const atLoad = browserMemoryMiB(pid);
+  const files = [];
+  for (let i = 0; i < 8; i++) {
+    const path = join(work, `m${i}.mid`);
+    execFileSync(makeMidi, [String(48 * 1024 * 1024), String(100 + i), path]);
+    files.push(path);
+  }
+  await giveAndWait(page, files);
+  await gc();
+  const loaded = browserMemoryMiB(pid);
+  await page.click('#clear');
+  await new Promise((done) => setTimeout(done, 2000));
+  await gc();
+  await new Promise((done) => setTimeout(done, 2000));
+  const cleared = browserMemoryMiB(pid);
+  console.log(`browser memory: ${atLoad.toFixed(0)} MiB at load, ${loaded.toFixed(0)} MiB ` +
+    `with eight 48 MiB results, ${cleared.toFixed(0)} MiB after Clear ` +
+    `(${(cleared - atLoad).toFixed(0)} MiB above load)`);
+  await page.close();
+}
+await browser.close();
+
+for (const [what, pageTime, cliTime] of results) {
+  console.log(`${what}: page ${pageTime.toFixed(2)} s, CLI ${cliTime.toFixed(2)} s, ` +
+    `ratio ${(pageTime / cliTime).toFixed(2)}`);
+}
+if (!existsSync(join(work, 'out', 'large.mid'))) process.exit(1);
