@@ -4,8 +4,6 @@
 // Nothing here reads or writes MIDI: the tool does.
 'use strict';
 
-const workerSource = document.getElementById('worker-source').textContent;
-const zipSource = document.getElementById('zip-source').textContent;
 const resultsBody = document.getElementById('results');
 const downloadAll = document.getElementById('download-all');
 const clearButton = document.getElementById('clear');
@@ -125,11 +123,29 @@ function fail(entry, state, reason) {
 }
 
 function finished(entry) {
-  announce.textContent = `${entry.path}: ${entry.status.textContent}`;
+  if (waiting.length || busy()) {
+    announce.textContent = `${entry.path}: ${entry.status.textContent}`;
+  }
   updateSummary();
 }
 
+// The summary is made again once a frame at most, however many files
+// finish in it.
+let summaryPending = false;
 function updateSummary() {
+  if (!waiting.length && !busy()) {
+    writeSummary();
+    return;
+  }
+  if (summaryPending) return;
+  summaryPending = true;
+  requestAnimationFrame(() => {
+    summaryPending = false;
+    writeSummary();
+  });
+}
+
+function writeSummary() {
   const count = (state) => entries.filter((e) => e.state === state).length;
   const done = entries.filter((e) => e.state === 'expanded');
   const same = done.filter((e) => e.output.size === e.file.size).length;
@@ -187,19 +203,29 @@ function poolSize() {
   return Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8));
 }
 
+// Small files a worker is given at once, and copies in turn: it then never
+// waits on the page's thread between them. A larger file goes to a worker
+// with nothing else to do.
+const queueDepth = 16;
+const smallFile = MiB;
+
+function busy() {
+  return workers.some((slot) => slot.entries.length > 0);
+}
+
 function startWorker() {
-  const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
-  const slot = { worker: new Worker(url), entry: null };
+  const source = document.getElementById('worker-source').textContent;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  const slot = { worker: new Worker(url), entries: [] };
   URL.revokeObjectURL(url);
   slot.worker.onmessage = (event) => onWorkerMessage(slot, event.data);
-  // A worker that dies (for want of memory, say) takes its file with it;
-  // another takes its place.
+  // A worker that dies (for want of memory, say) takes its files with it;
+  // another takes their place.
   slot.worker.onerror = (event) => {
     event.preventDefault();
     slot.worker.terminate();
     workers.splice(workers.indexOf(slot), 1);
-    const entry = slot.entry;
-    if (entry) {
+    for (const entry of slot.entries.splice(0)) {
       running -= entry.file.size;
       fail(entry, 'unreadable', 'the browser stopped the copy, most likely for want of memory.');
     }
@@ -209,17 +235,24 @@ function startWorker() {
   return slot;
 }
 
+// The worker answers for its files in the order it was given them.
 function onWorkerMessage(slot, message) {
-  const entry = slot.entry;
+  const entry = slot.entries[0];
   if (!entry) return;
+  if (message.kind === 'started') {
+    showCopying(entry);
+    return;
+  }
   if (message.kind === 'progress') {
     // An empty file is read whole at once: 0 of 0 bytes is all of it.
     entry.progress.value = message.total > 0 ? message.done / message.total : 1;
     return;
   }
-  slot.entry = null;
+  slot.entries.shift();
   running -= entry.file.size;
-  if (message.kind === 'failed') {
+  if (message.kind === 'unread') {
+    fail(entry, 'unreadable', readFailure(message.error));
+  } else if (message.kind === 'failed') {
     fail(entry, 'unreadable', /memory|allocation|RangeError/i.test(message.message)
       ? 'it is too large for the memory this browser gives a page.'
       : message.message);
@@ -229,20 +262,36 @@ function onWorkerMessage(slot, message) {
   schedule();
 }
 
-// Starts the waiting files, in order, while a worker is free and their
-// memory fits; one file always runs, however large.
+// The worker for a file: an idle one, a new one while the pool has room,
+// or, for a small file, the least busy one that can take more.
+function workerFor(entry) {
+  const idle = workers.find((slot) => slot.entries.length === 0);
+  if (idle) return idle;
+  if (workers.length < poolSize()) return startWorker();
+  if (entry.file.size > smallFile) return null;
+  const open = workers.filter((slot) => slot.entries.length < queueDepth &&
+    slot.entries.every((e) => e.file.size <= smallFile));
+  open.sort((a, b) => a.entries.length - b.entries.length);
+  return open[0] || null;
+}
+
+// Gives the waiting files to workers, in order, while their memory fits;
+// one file always runs, however large.
 function schedule() {
   while (waiting.length) {
     const entry = waiting[0];
-    const busy = workers.filter((slot) => slot.entry).length;
-    const need = 3 * entry.file.size;
-    if (busy > 0 && (busy >= poolSize() || 3 * running + need > memoryBudget)) break;
+    if (busy() && 3 * (running + entry.file.size) > memoryBudget) break;
+    const slot = workerFor(entry);
+    if (!slot) break;
     waiting.shift();
-    const slot = workers.find((s) => !s.entry) || startWorker();
-    startCopy(slot, entry);
+    slot.entries.push(entry);
+    running += entry.file.size;
+    // The worker reads the file itself: reads of many files then wait on
+    // neither the page's thread nor each other.
+    slot.worker.postMessage({ file: entry.file });
   }
   // With nothing left to copy, the workers go, and the memory they hold.
-  if (!waiting.length && workers.every((slot) => !slot.entry)) stopWorkers();
+  if (!waiting.length && !busy()) stopWorkers();
   updateSummary();
 }
 
@@ -251,9 +300,7 @@ function stopWorkers() {
   workers.length = 0;
 }
 
-async function startCopy(slot, entry) {
-  slot.entry = entry;
-  running += entry.file.size;
+function showCopying(entry) {
   entry.progress = document.createElement('progress');
   entry.progress.max = 1;
   entry.progress.value = 0;
@@ -261,24 +308,16 @@ async function startCopy(slot, entry) {
   const words = document.createElement('span');
   words.append('Copying ', entry.progress);
   setState(entry, 'copying', words);
-  let bytes;
-  try {
-    bytes = await entry.file.arrayBuffer();
-  } catch (error) {
-    slot.entry = null;
-    running -= entry.file.size;
-    fail(entry, 'unreadable', readFailure(error));
-    schedule();
-    return;
-  }
-  slot.worker.postMessage({ bytes }, [bytes]);
 }
 
+// Why a file could not be read, from the error's name and message.
 function readFailure(error) {
-  if (error && error.name === 'NotFoundError') return 'it is a folder, or it was moved or deleted.';
-  if (error && error.name === 'NotReadableError') return 'the browser could not read it (a folder, or a read error).';
-  if (error instanceof RangeError) return 'it is too large for the memory this browser gives a page.';
-  return String(error && error.message ? error.message : error);
+  if (error.name === 'NotFoundError') return 'it is a folder, or it was moved or deleted.';
+  if (error.name === 'NotReadableError') return 'the browser could not read it (a folder, or a read error).';
+  if (error.name === 'RangeError' || /allocation/i.test(error.message)) {
+    return 'it is too large for the memory this browser gives a page.';
+  }
+  return error.message || error.name;
 }
 
 // Files in the order given: a chosen or dropped folder gives every MIDI
@@ -369,7 +408,8 @@ function expandedEntries() {
 // they are, in the order the files were given.
 downloadAll.addEventListener('click', () => {
   const files = expandedEntries().map((entry) => ({ name: entry.outName, blob: entry.output }));
-  const url = URL.createObjectURL(new Blob([zipSource], { type: 'text/javascript' }));
+  const source = document.getElementById('zip-source').textContent;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   zipWorker = new Worker(url);
   URL.revokeObjectURL(url);
   downloadAll.disabled = true;

@@ -49,8 +49,22 @@ async function instance() {
   return tool;
 }
 
-self.onmessage = async (event) => {
-  const { bytes } = event.data;
+// Files come in faster than they are copied: each waits for the one
+// before it.
+let queue = Promise.resolve();
+self.onmessage = (event) => {
+  queue = queue.then(() => copy(event.data.file));
+};
+
+async function copy(file) {
+  self.postMessage({ kind: 'started' });
+  let bytes;
+  try {
+    bytes = await file.arrayBuffer();
+  } catch (error) {
+    self.postMessage({ kind: 'unread', error: { name: error.name, message: String(error.message) } });
+    return;
+  }
   try {
     const { FS, ccall } = await instance();
     lines = [];
@@ -75,4 +89,4 @@ self.onmessage = async (event) => {
     tool = null;
     self.postMessage({ kind: 'failed', message: String(error) });
   }
-};
+}

@@ -361,20 +361,32 @@ describe('served from 127.0.0.1', () => {
   });
 });
 
-describe('a file too large for memory', () => {
-  test('gets a message, not a crash', async () => {
-    const { page } = await openPage(serverUrl);
-    // What the browser does when it cannot hold a file.
-    await page.evaluate(() => {
-      File.prototype.arrayBuffer = () =>
-        Promise.reject(new RangeError('Array buffer allocation failed'));
+describe('a file the browser cannot read or hold', () => {
+  // What the browser does when it cannot hold or read a file, planted in
+  // the worker's own script before the page starts a worker.
+  const cases = [
+    ['cannot hold it while reading', 'File.prototype.arrayBuffer = () => ' +
+      "Promise.reject(new RangeError('Array buffer allocation failed'));",
+    /too large for the memory this browser gives a page/],
+    ['cannot hold it while copying', 'createSmfexpand = () => ' +
+      "Promise.reject(new RangeError('Array buffer allocation failed'));",
+    /too large for the memory this browser gives a page/],
+    ['cannot read it', 'File.prototype.arrayBuffer = () => ' +
+      "Promise.reject(new DOMException('The file could not be read', 'NotReadableError'));",
+    /could not read it \(a folder, or a read error\)/],
+  ];
+  for (const [what, planted, said] of cases) {
+    test(`gets a message, not a crash, when the browser ${what}`, async () => {
+      const { page } = await openPage(serverUrl);
+      await page.evaluate((code) => {
+        document.getElementById('worker-source').textContent += `\n${code}\n`;
+      }, planted);
+      const [row] = await expand(page, [join(examples, 'scale.mid')]);
+      assert.equal(row.state, 'unreadable');
+      assert.match(row.text, said);
+      await page.close();
     });
-    const [row] = await expand(page, [join(examples, 'scale.mid')]);
-    assert.equal(row.state, 'unreadable');
-    const text = await page.$eval('#results tr:last-child', (r) => r.innerText);
-    assert.match(text, /too large for the memory this browser gives a page/);
-    await page.close();
-  });
+  }
 });
 
 describe('opened from disk', () => {
@@ -526,7 +538,7 @@ describe('a worker that dies', () => {
       const post = Worker.prototype.postMessage;
       let first = true;
       Worker.prototype.postMessage = function (message, transfer) {
-        if (first && message && message.bytes) {
+        if (first && message && message.file) {
           first = false;
           this.dispatchEvent(new ErrorEvent('error', { message: 'out of memory', cancelable: true }));
           return;
