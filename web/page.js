@@ -496,5 +496,5 @@ clearButton.addEventListener('click', () => {
   updateSummary();
 });
 
-window.smfexpandPage = { outputName, writeInto };
+window.smfexpandPage = { outputName, writeInto, filesBelow };
 updateSummary();

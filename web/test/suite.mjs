@@ -588,3 +588,60 @@ describe('the table of result codes', () => {
     assert.equal(Object.keys(context.codes).length, 22);
   });
 });
+
+describe('folders', () => {
+  // A folder holding MIDI files under other names, in subfolders, and a
+  // file that is not MIDI.
+  function makeTree() {
+    const tree = join(mkdtempSync(join(work, 'tree-')), 'tree');
+    mkdirSync(join(tree, 'b-sub'), { recursive: true });
+    mkdirSync(join(tree, 'a-sub'), { recursive: true });
+    const example = readFileSync(join(examples, 'scale.mid'));
+    writeFileSync(join(tree, 'b-sub', 'Two.MID'), example);
+    writeFileSync(join(tree, 'a-sub', 'one.mid'), example);
+    writeFileSync(join(tree, 'top.kar'), example);
+    writeFileSync(join(tree, 'notes.txt'), 'not MIDI');
+    return tree;
+  }
+  const expected = [
+    ['tree/a-sub/one.mid', 'tree/a-sub/one-expanded.mid'],
+    ['tree/b-sub/Two.MID', 'tree/b-sub/Two-expanded.mid'],
+    ['tree/top.kar', 'tree/top-expanded.mid'],
+  ];
+
+  test('a chosen folder gives every MIDI file inside, and the ZIP keeps its folders', async (t) => {
+    const { page } = await openPage(serverUrl);
+    if (firefox) {
+      t.skip('WebDriver BiDi in this Firefox refuses a folder for a file input (setFiles fails)');
+      await page.close();
+      return;
+    }
+    await (await page.$('#folder')).uploadFile(makeTree());
+    await waitForRows(page, 3);
+    const rows = await page.$$eval('#results tr', (all) => all.map((r) =>
+      [r.dataset.name, r.querySelector('a[download]')?.getAttribute('download')]));
+    assert.deepEqual(rows, expected);
+    const { entries } = await downloadZip(page);
+    assert.deepEqual(Object.keys(entries), expected.map(([, name]) => name));
+    await page.close();
+  });
+
+  test('a dropped folder is walked in name order, MIDI files only', async () => {
+    const { page } = await openPage(serverUrl);
+    // Entries as webkitGetAsEntry gives them, made in the page.
+    const found = await page.evaluate(async () => {
+      const file = (name) => ({ isFile: true, isDirectory: false, name,
+        file: (done) => done(new File([new Uint8Array([1])], name)) });
+      const folder = (name, children) => ({ isFile: false, isDirectory: true, name,
+        createReader: () => {
+          let given = false;
+          return { readEntries: (done) => { done(given ? [] : children); given = true; } };
+        } });
+      const tree = folder('tree', [file('top.kar'), file('notes.txt'),
+        folder('b-sub', [file('Two.MID')]), folder('a-sub', [file('one.mid')])]);
+      return (await window.smfexpandPage.filesBelow(tree, '')).map((f) => f.path);
+    });
+    assert.deepEqual(found, expected.map(([path]) => path));
+    await page.close();
+  });
+});
