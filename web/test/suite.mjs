@@ -337,6 +337,16 @@ describe('served from 127.0.0.1', () => {
     for (let i = 0; i < events; i++) body.set([0x00, 0x3c, 0x40], 4 + 3 * i);
     hex('00FF2F00').copy(body, 4 + 3 * events);
     const path = writeInput('large.mid', Buffer.concat([header(1), track(body)]));
+    // Every value a progress bar is given, to see that it fills.
+    await page.evaluate(() => {
+      window.progressValues = [];
+      const value = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, 'value');
+      Object.defineProperty(HTMLProgressElement.prototype, 'value', {
+        configurable: true,
+        get() { return value.get.call(this); },
+        set(v) { window.progressValues.push(v); value.set.call(this, v); },
+      });
+    });
     const input = await page.$('#files');
     await input.uploadFile(path);
     const seen = new Set();
@@ -353,6 +363,10 @@ describe('served from 127.0.0.1', () => {
       `no progress between 0 and 1 was seen: ${[...seen]}`);
     const size = await page.$eval('#results tr:last-child', (row) => row.dataset.state);
     assert.equal(size, 'expanded');
+    const values = await page.evaluate(() => window.progressValues);
+    assert.ok(values.length > 10, `only ${values.length} progress reports`);
+    assert.equal(values[values.length - 1], 1, 'the bar is full when the whole file is read');
+    assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the bar only grows');
   });
 
   test('makes no network request after it has loaded', () => {
