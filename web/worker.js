@@ -31,6 +31,30 @@ function watchReads(FS, path, report) {
   if (total === 0) report(0, 0);
 }
 
+// The in-memory file system grows a file by an eighth at a time once it
+// passes 1 MiB, copying it each time: for hundreds of MB, most of the
+// copy's time. DEST is made beforehand with room for the largest
+// expansion of SOURCE (4 bytes for every 3), and grows by doubling past it.
+function roomForDest(FS, path, sourceBytes) {
+  FS.writeFile(path, new Uint8Array(0));
+  const node = FS.lookupPath(path).node;
+  const ops = node.stream_ops;
+  const room = Math.ceil(sourceBytes / 3) * 4 + 64;
+  node.stream_ops = Object.assign({}, ops, {
+    write(stream, buffer, offset, length, position, canOwn) {
+      const file = stream.node;
+      const needed = position + length;
+      const capacity = file.contents ? file.contents.length : 0;
+      if (needed > capacity) {
+        const grown = new Uint8Array(Math.max(needed, room, 2 * capacity));
+        if (file.contents) grown.set(file.contents.subarray(0, file.usedBytes));
+        file.contents = grown;
+      }
+      return ops.write(stream, buffer, offset, length, position, canOwn);
+    },
+  });
+}
+
 // One instance of the tool serves file after file: a run leaves nothing
 // behind (both files are closed and flushed, and removed here after), so
 // the next run starts as the first did. An instance whose run threw (for
@@ -69,6 +93,7 @@ async function copy(file) {
     const { FS, ccall } = await instance();
     lines = [];
     FS.writeFile(SOURCE, new Uint8Array(bytes), { canOwn: true });
+    roomForDest(FS, DEST, bytes.byteLength);
     watchReads(FS, SOURCE, (done, total) =>
       self.postMessage({ kind: 'progress', done, total }));
     const code = ccall('smfexpand_run', 'number', ['string', 'string'],
