@@ -588,18 +588,45 @@ describe('accessibility', () => {
 });
 
 describe('the table of result codes', () => {
-  test('says what the README says of every code', () => {
+  // The README's table, the manual page's list and the page's table say
+  // the same of every code.
+  const readmeMeanings = () => {
     const readme = readFileSync(join(root, 'README.md'), 'utf8');
-    const rows = [...readme.matchAll(/^\| (−\d+|0) \| \d+ \| (.*) \|$/gm)]
-      .map(([, code, meaning]) => [code.replace('−', '-'), meaning]);
-    assert.equal(rows.length, 23);
+    return new Map([...readme.matchAll(/^\| (−\d+|0) \| \d+ \| (.*) \|$/gm)]
+      .map(([, code, meaning]) => [code.replace('−', '-'), meaning]));
+  };
+  const plain = (text) => text.replace(/`/g, '').replace(/−/g, '-');
+
+  test('the page says what the README says of every code', () => {
+    const rows = readmeMeanings();
+    assert.equal(rows.size, 23);
     const context = {};
     new Function('ctx', `${readFileSync(join(root, 'web/codes.js'), 'utf8')}; ctx.codes = resultCodes;`)(context);
-    for (const [code, meaning] of rows.filter(([code]) => code !== '0')) {
+    for (const [code, meaning] of rows) {
+      if (code === '0') continue;
       assert.equal(context.codes[code]?.meaning, meaning, `code ${code}`);
       assert.ok(context.codes[code].plain.length > 20, `code ${code}: a plain sentence`);
     }
     assert.equal(Object.keys(context.codes).length, 22);
+  });
+
+  test('the manual page says what the README says of every code', () => {
+    const man = readFileSync(join(root, 'man/smfexpand.1.in'), 'utf8');
+    const section = man.slice(man.indexOf('.SH EXIT STATUS'), man.indexOf('.SH DIAGNOSTICS'));
+    const entries = new Map();
+    for (const item of section.split('\n.TP\n').slice(1)) {
+      const [tag, ...text] = item.trim().split('\n');
+      const code = tag.match(/^\.BR? \\?(-?\d+)/)[1];
+      const words = text.join(' ').replace(/\\f[IBP]/g, '').replace(/\\-/g, '-')
+        .replace(/\\\(ha/g, '^').replace(/\\e/g, '\\').replace(/\.$/, '');
+      entries.set(code, words);
+    }
+    const rows = readmeMeanings();
+    assert.deepEqual([...entries.keys()], [...rows.keys()]);
+    for (const [code, meaning] of rows) {
+      const sentence = plain(meaning);
+      assert.equal(entries.get(code), sentence[0].toUpperCase() + sentence.slice(1), `code ${code}`);
+    }
   });
 });
 
