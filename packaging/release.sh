@@ -129,12 +129,7 @@ git archive --format=tar --prefix="smfexpand-$version/" HEAD |
   gzip -n9 >"$dist/smfexpand-$version.tar.gz"
 
 say "checks"
-for deb in "$dist"/*.deb; do
-  tags=$(lintian -I --pedantic "$deb" 2>&1) || { echo "$tags"; exit 1; }
-  tags=$(grep -vx 'running with root privileges is not recommended!' <<<"$tags" || true)
-  [ -z "$tags" ] || { echo "lintian: $tags"; exit 1; }
-  echo "lintian: no tags on $(basename "$deb")"
-done
+"$root/packaging/lint-debian.sh" "$dist"/*.deb
 rpmlint -c "$root/packaging/rpmlint.toml" "$dist/$rpm_file" |
   tee "$work/rpmlint.log"
 grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log"

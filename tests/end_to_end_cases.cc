@@ -22,15 +22,7 @@ const std::string kTextModeExpanded =
     hex("00 90 1A 0D  00 B0 0A 1A  00 B0 0A 0D  0D 80 0D 0A  0A 80 0D 1A") +
     hex("00 FF 2F 00");
 
-// One note after another, all but the first relying on running status:
-// SOURCE is larger than the stream buffers.
-std::string notes(int count, bool running_status) {
-  std::string body = hex("00 90 3C 40");
-  for (int i = 1; i < count; ++i) {
-    body += running_status ? hex("00 3C 40") : hex("00 90 3C 40");
-  }
-  return body + hex("00 FF 2F 00");
-}
+// SOURCE larger than the stream buffers.
 constexpr int kManyNotes = 100000;
 
 std::string body_of(int events) {
@@ -42,6 +34,14 @@ std::string body_of(int events) {
 }
 
 }  // namespace
+
+std::string notes(int count, bool running_status) {
+  std::string body = hex("00 90 3C 40");
+  for (int i = 1; i < count; ++i) {
+    body += running_status ? hex("00 3C 40") : hex("00 90 3C 40");
+  }
+  return body + hex("00 FF 2F 00");
+}
 
 const std::vector<Case> &front_end_cases() {
   static const std::vector<Case> cases = {

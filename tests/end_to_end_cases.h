@@ -21,6 +21,10 @@ inline const std::string kExample =
 inline const std::string kExampleExpanded =
     smf_header(1) + smf_track(hex("00 90 3C 40  60 90 3C 00  00 FF 2F 00"));
 
+// A track body of `count` notes, then an end of track; with running
+// status, every note but the first leaves out its status byte.
+std::string notes(int count, bool running_status);
+
 struct Case {
   const char *name;
   std::vector<std::string> args;

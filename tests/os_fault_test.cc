@@ -200,12 +200,7 @@ TEST(CloseFailure, SourceThatFailsToCloseLeavesDestComplete) {
     command = {preload};  // the code and DEST are still checked
   }
   command.insert(command.end(), {SMFEXPAND_BINARY, "in.mid", "out.mid"});
-  const bool launched = !target_launcher().empty();
-  const std::string program = launched ? command.front() : "/usr/bin/env";
-  if (launched) {
-    command.erase(command.begin());
-  }
-  const ToolRun run = run_tool(program, command, dir.path);
+  const ToolRun run = run_tool("/usr/bin/env", command, dir.path);
   EXPECT_EQ(lines_of(run.out),
             std::vector<std::string>{"error: failed to close input file"});
   EXPECT_EQ(run.status, exit_status_for(-21));

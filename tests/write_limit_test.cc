@@ -8,19 +8,12 @@
 
 #include <cstdlib>
 
+#include "tests/end_to_end_cases.h"
 #include "tests/support.h"
 
 namespace {
 
 constexpr int kNotes = 150000;  // 3 bytes each in SOURCE, 4 in DEST
-
-std::string notes_body(bool running_status) {
-  std::string body = hex("00 90 3C 40");
-  for (int i = 1; i < kNotes; ++i) {
-    body += running_status ? hex("00 3C 40") : hex("00 90 3C 40");
-  }
-  return body;
-}
 
 TEST(WriteLimit, FailedWriteIsReportedAndDestKeepsWhatWasWritten) {
   const char *limit_text = std::getenv("SMFEXPAND_WRITE_LIMIT");
@@ -28,12 +21,12 @@ TEST(WriteLimit, FailedWriteIsReportedAndDestKeepsWhatWasWritten) {
     GTEST_SKIP() << "run by the write_limit test, which sets the limit";
   }
   const std::size_t limit = std::strtoul(limit_text, nullptr, 10);
-  const std::string source = smf_header(1) + smf_track(notes_body(true));
+  const std::string source = smf_header(1) + smf_track(notes(kNotes, true));
   // The length field is patched only after the body, so it still holds
   // SOURCE's length.
   const std::string expanded =
       smf_header(1) +
-      smf_track(notes_body(false), static_cast<long>(source.size() - 22));
+      smf_track(notes(kNotes, false), static_cast<long>(source.size() - 22));
   ASSERT_LT(source.size(), limit);
   ASSERT_GT(expanded.size(), limit);
 

@@ -400,14 +400,17 @@ window.addEventListener('drop', async (event) => {
   }
 });
 
-function expandedEntries() {
-  return entries.filter((entry) => entry.state === 'expanded');
+// What "Download all" and the folder write take: each expanded file by its
+// output name, in the order the files were given.
+function expandedFiles() {
+  return entries.filter((entry) => entry.state === 'expanded')
+    .map((entry) => ({ name: entry.outName, blob: entry.output }));
 }
 
 // "Download all": a ZIP made off the page's thread, its entries stored as
 // they are, in the order the files were given.
 downloadAll.addEventListener('click', () => {
-  const files = expandedEntries().map((entry) => ({ name: entry.outName, blob: entry.output }));
+  const files = expandedFiles();
   const source = document.getElementById('zip-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   zipWorker = new Worker(url);
@@ -472,7 +475,7 @@ if ('showDirectoryPicker' in window) {
     } catch (error) {
       return;  // the user chose none
     }
-    const files = expandedEntries().map((entry) => ({ name: entry.outName, blob: entry.output }));
+    const files = expandedFiles();
     zipStatus.textContent = `Saving ${files.length} files…`;
     try {
       await writeInto(directory, files);
