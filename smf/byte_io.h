@@ -7,7 +7,9 @@
 // is single-threaded, so nothing needs the lock that fgetc and fputc take on
 // every call. Pushing a byte back stays ungetc everywhere: msvcrt, the
 // default runtime of mingw-w64, has no unlocked form of it.
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+#include "smf/byte_io_musl.h"
+#elif defined(_WIN32)
 inline int read_byte(std::FILE *in) {
   return _getc_nolock(in);
 }

@@ -169,34 +169,53 @@ function showResult(entry, message) {
   entry.element.dataset.code = String(message.code);
   if (message.code === 0) {
     entry.output = message.output;
-    entry.url = URL.createObjectURL(message.output);
-    entry.after.textContent = formatSize(message.output.size);
-    const link = document.createElement('a');
-    link.href = entry.url;
-    link.download = entry.outName;
-    link.append('Download ', isolated(entry.outName));
-    const note = document.createElement('div');
-    note.className = 'note';
-    note.textContent = message.output.size === entry.file.size
-      ? 'No event relied on running status: the copy is the same as the file.'
-      : `${message.output.size - entry.file.size} events gained their status byte.`;
-    setState(entry, 'expanded', link);
-    entry.status.appendChild(note);
-  } else {
-    const meaning = resultCodes[String(message.code)];
-    const plain = document.createElement('p');
-    plain.className = 'plain';
-    plain.textContent = meaning ? `${meaning.plain} ${meaning.advice}`.trim() : '';
-    const code = document.createElement('span');
-    code.className = 'code';
-    code.textContent = `Refused with code ${message.code}:`;
-    const pre = document.createElement('pre');
-    pre.textContent = message.lines.join('\n');
-    setState(entry, 'refused', plain);
-    entry.status.className = 'result refused';
-    entry.status.append(code, pre);
+    showExpanded(entry);
+    return;
   }
+  const meaning = resultCodes[String(message.code)];
+  const plain = document.createElement('p');
+  plain.className = 'plain';
+  plain.textContent = meaning ? `${meaning.plain} ${meaning.advice}`.trim() : '';
+  const code = document.createElement('span');
+  code.className = 'code';
+  code.textContent = `Refused with code ${message.code}:`;
+  const pre = document.createElement('pre');
+  pre.textContent = message.lines.join('\n');
+  setState(entry, 'refused', plain);
+  entry.status.className = 'result refused';
+  entry.status.append(code, pre);
   finished(entry);
+}
+
+function showExpanded(entry) {
+  entry.after.textContent = formatSize(entry.output.size);
+  const note = document.createElement('div');
+  note.className = 'note';
+  note.textContent = entry.output.size === entry.file.size
+    ? 'No event relied on running status: the copy is the same as the file.'
+    : `${entry.output.size - entry.file.size} events gained their status byte.`;
+  setState(entry, 'expanded', linkTo(entry));
+  entry.status.appendChild(note);
+  finished(entry);
+}
+
+// A result's link. Its object URL is made when the link is first pointed
+// at, focused or clicked, not when the file is done: in Chromium each one
+// is a call to the browser's own process, about a quarter of a
+// millisecond, which over a thousand small files held up the page's
+// thread more than their copies did. A click's own listener runs before
+// the browser follows the link, so even a link clicked at once is ready.
+function linkTo(entry) {
+  const link = document.createElement('a');
+  link.href = '#';
+  link.download = entry.outName;
+  link.append('Download ', isolated(entry.outName));
+  const ready = () => {
+    if (!entry.url) entry.url = URL.createObjectURL(entry.output);
+    link.href = entry.url;
+  };
+  for (const type of ['pointerover', 'focus', 'click']) link.addEventListener(type, ready);
+  return link;
 }
 
 function poolSize() {

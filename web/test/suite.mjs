@@ -8,6 +8,7 @@
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -44,7 +45,9 @@ function findBrowser() {
 function runCli(source, dir) {
   const dest = join(dir, 'cli-dest.mid');
   rmSync(dest, { force: true });
-  const run = spawnSync(cli, [source, dest], { encoding: 'latin1' });
+  const run = spawnSync(cli, [source, dest],
+    { encoding: 'latin1', timeout: 60000, maxBuffer: 1 << 20, killSignal: 'SIGKILL' });
+  assert.equal(run.error, undefined);
   assert.equal(run.stderr, '');
   const lines = run.stdout === '' ? [] : run.stdout.replace(/\n$/, '').split('\n');
   // The shell's status is the code modulo 256.
@@ -146,7 +149,8 @@ async function expand(page, paths) {
     before: row.querySelector('td.before')?.textContent ?? null,
     after: row.querySelector('td.after')?.textContent ?? null,
     text: row.innerText,
-    href: row.querySelector('a[download]')?.href ?? null,
+    // A link's URL is made once it is pointed at, focused or clicked.
+    href: ((a) => (a ? (a.focus(), a.href) : null))(row.querySelector('a[download]')),
   })));
   const added = rows.slice(before);
   for (const row of added) {
@@ -251,6 +255,36 @@ describe('served from 127.0.0.1', () => {
     assert.ok(row.bytes.equals(readFileSync(join(examples, 'scale-expanded.mid'))));
   });
 
+  // However a link is reached, the browser follows the URL of its file.
+  for (const [way, reach] of [
+    ['pointed at, then clicked,', (link) => link.hover()],
+    ['focused, then clicked,', (link) => link.focus()],
+    ['clicked at once', null],
+  ]) {
+    test(`a result's link ${way} downloads its file`, async () => {
+      const before = await page.$$eval('#results tr', (rows) => rows.length);
+      await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'));
+      await waitForRows(page, before + 1);
+      const link = await page.$('#results tr:last-child a[download]');
+      if (reach) {
+        await reach(link);
+        assert.match(await link.evaluate((a) => a.href), /^blob:/);
+      }
+      // What the browser is about to follow, after the page's own
+      // listeners; the download itself is left out.
+      const followed = await page.evaluate((a) => new Promise((done) => {
+        window.addEventListener('click', (event) => {
+          event.preventDefault();
+          done(event.target.closest('a').href);
+        }, { once: true });
+        a.click();
+      }), link);
+      assert.match(followed, /^blob:/);
+      assert.ok((await fetchBytes(page, followed)).equals(
+        readFileSync(join(examples, 'scale-expanded.mid'))));
+    });
+  }
+
   test('expands several files at once, each as the command line does', async () => {
     const paths = [
       join(examples, 'scale.mid'),
@@ -292,7 +326,7 @@ describe('served from 127.0.0.1', () => {
     }, example);
     assert.deepEqual(cancelled, { dragover: true, drop: true });
     await waitForRows(page, before + 1);
-    const href = await page.$eval('#results tr:last-child a[download]', (a) => a.href);
+    const href = await page.$eval('#results tr:last-child a[download]', (a) => (a.focus(), a.href));
     assert.ok((await fetchBytes(page, href)).equals(
       readFileSync(join(examples, 'scale-expanded.mid'))));
   });
@@ -367,6 +401,14 @@ describe('served from 127.0.0.1', () => {
     assert.ok(values.length > 10, `only ${values.length} progress reports`);
     assert.equal(values[values.length - 1], 1, 'the bar is full when the whole file is read');
     assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the bar only grows');
+    // The copy crosses the stream buffers hundreds of times each way.
+    const href = await page.$eval('#results tr:last-child a[download]', (a) => (a.focus(), a.href));
+    const digest = await page.evaluate(async (url) => {
+      const bytes = await (await fetch(url)).arrayBuffer();
+      return [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+        .map((b) => b.toString(16).padStart(2, '0')).join('');
+    }, href);
+    assert.equal(digest, createHash('sha256').update(runCli(path, work).bytes).digest('hex'));
   });
 
   test('makes no network request after it has loaded', () => {
@@ -495,7 +537,7 @@ describe('odd files and what the page says of them', () => {
 
   test('"Download all" holds every expanded file, in order, as its row offers it', async () => {
     const links = await page.$$eval('#results tr[data-state=expanded] a[download]',
-      (all) => all.map((a) => ({ name: a.getAttribute('download'), href: a.href })));
+      (all) => all.map((a) => ({ name: a.getAttribute('download'), href: (a.focus(), a.href) })));
     const { entries, disabled } = await downloadZip(page);
     assert.equal(disabled, true, 'the button is disabled while the ZIP is made');
     await page.waitForFunction(() => /is ready/.test(document.getElementById('zip-status').textContent));
@@ -528,7 +570,7 @@ describe('odd files and what the page says of them', () => {
 
   test('"Clear" removes every result and frees its memory', async () => {
     const hrefs = await page.$$eval('#results tr[data-state=expanded] a[download]',
-      (all) => all.map((a) => a.href));
+      (all) => all.map((a) => (a.focus(), a.href)));
     assert.ok(hrefs.length > 5);
     await page.evaluate(() => {
       window.revoked = [];
