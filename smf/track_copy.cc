@@ -1,12 +1,23 @@
 #include "smf/operations.h"
 
+#include <algorithm>
+
+#include "smf/platform.h"
+
 namespace {
 
 constexpr std::uint32_t kTrackId = 0x4D54726B;  // "MTrk"
 
-ResultCode copy_track_body(std::uint32_t declared_length, std::FILE *in,
-                           std::FILE *out, TrackState &state) {
-  while (state.bytes_read < declared_length) {
+// A body is copied a run of events at a time (see smf/platform.h), each
+// run ending at the first event boundary past this many bytes.
+constexpr std::uint32_t kBytesPerRun = 16384;
+
+// Copies events with their delta times until `run_end` bytes of the body
+// have been read.
+SMFEXPAND_EVENT_RUN ResultCode copy_event_run(std::uint32_t run_end,
+                                              std::FILE *in, std::FILE *out,
+                                              TrackState &state) {
+  while (state.bytes_read < run_end) {
     ResultCode rc = copy_varlen(in, out, state);
     if (rc < 0) {
       return report(rc, "error: failed to output time\n");
@@ -14,6 +25,19 @@ ResultCode copy_track_body(std::uint32_t declared_length, std::FILE *in,
     rc = copy_event(in, out, state);
     if (rc < 0) {
       return report(rc, "error: failed to output event\n");
+    }
+  }
+  return RESULT_OK;
+}
+
+ResultCode copy_track_body(std::uint32_t declared_length, std::FILE *in,
+                           std::FILE *out, TrackState &state) {
+  while (state.bytes_read < declared_length) {
+    const std::uint32_t left = declared_length - state.bytes_read;
+    const ResultCode rc = copy_event_run(
+        state.bytes_read + std::min(left, kBytesPerRun), in, out, state);
+    if (rc < 0) {
+      return rc;
     }
   }
   return RESULT_OK;
@@ -33,9 +57,9 @@ ResultCode write_be32(std::FILE *out, std::uint32_t value) {
 // The new length is known only once the body is written, so the length
 // field's position is saved, the body streamed, and the field patched.
 // Flattening inlines the whole per-byte path of the body into this one
-// function; the copier is built as one translation unit, so the path is
-// all in view.
-[[gnu::flatten]] ResultCode copy_track(std::FILE *in, std::FILE *out) {
+// function (natively; see smf/platform.h); the copier is built as one
+// translation unit, so the path is all in view.
+SMFEXPAND_TRACK_COPY ResultCode copy_track(std::FILE *in, std::FILE *out) {
   std::uint32_t id = 0;
   ResultCode rc = copy_field(4, in, out, id);
   if (rc < 0) {
