@@ -101,7 +101,7 @@ function addEntry(file, path) {
     before: cell(element, 'size before', 'Before'),
     after: cell(element, 'size after', 'After'),
     status: cell(element, 'result', 'Result'),
-    progress: null, output: null, url: null, code: null,
+    progress: null, output: null, outputSize: 0, url: null, code: null,
   };
   entry.nameCell.appendChild(isolated(path));
   entry.before.textContent = formatSize(file.size);
@@ -148,8 +148,8 @@ function updateSummary() {
 function writeSummary() {
   const count = (state) => entries.filter((e) => e.state === state).length;
   const done = entries.filter((e) => e.state === 'expanded');
-  const same = done.filter((e) => e.output.size === e.file.size).length;
-  const added = done.reduce((sum, e) => sum + e.output.size - e.file.size, 0);
+  const same = done.filter((e) => e.outputSize === e.file.size).length;
+  const added = done.reduce((sum, e) => sum + e.outputSize - e.file.size, 0);
   const unreadable = count('unreadable');
   const left = count('waiting') + count('copying');
   const parts = [`${done.length} expanded`, `${same} of them unchanged in size`,
@@ -169,6 +169,7 @@ function showResult(entry, message) {
   entry.element.dataset.code = String(message.code);
   if (message.code === 0) {
     entry.output = message.output;
+    entry.outputSize = message.output.size ?? message.output.byteLength;
     showExpanded(entry);
     return;
   }
@@ -188,12 +189,12 @@ function showResult(entry, message) {
 }
 
 function showExpanded(entry) {
-  entry.after.textContent = formatSize(entry.output.size);
+  entry.after.textContent = formatSize(entry.outputSize);
   const note = document.createElement('div');
   note.className = 'note';
-  note.textContent = entry.output.size === entry.file.size
+  note.textContent = entry.outputSize === entry.file.size
     ? 'No event relied on running status: the copy is the same as the file.'
-    : `${entry.output.size - entry.file.size} events gained their status byte.`;
+    : `${entry.outputSize - entry.file.size} events gained their status byte.`;
   setState(entry, 'expanded', linkTo(entry));
   entry.status.appendChild(note);
   finished(entry);
@@ -211,7 +212,9 @@ function linkTo(entry) {
   link.download = entry.outName;
   link.append('Download ', isolated(entry.outName));
   const ready = () => {
-    if (!entry.url) entry.url = URL.createObjectURL(entry.output);
+    if (!entry.url) {
+      entry.url = URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
+    }
     link.href = entry.url;
   };
   for (const type of ['pointerover', 'focus', 'click']) link.addEventListener(type, ready);
@@ -263,8 +266,7 @@ function onWorkerMessage(slot, message) {
     return;
   }
   if (message.kind === 'progress') {
-    // An empty file is read whole at once: 0 of 0 bytes is all of it.
-    entry.progress.value = message.total > 0 ? message.done / message.total : 1;
+    entry.progress.value = message.done / message.total;
     return;
   }
   slot.entries.shift();
@@ -423,7 +425,7 @@ window.addEventListener('drop', async (event) => {
 // output name, in the order the files were given.
 function expandedFiles() {
   return entries.filter((entry) => entry.state === 'expanded')
-    .map((entry) => ({ name: entry.outName, blob: entry.output }));
+    .map((entry) => ({ name: entry.outName, data: entry.output }));
 }
 
 // "Download all": a ZIP made off the page's thread, its entries stored as
@@ -472,7 +474,7 @@ downloadAll.addEventListener('click', () => {
 // Writing into a folder the user chooses, keeping the tree, where the
 // browser has the File System Access API.
 async function writeInto(directory, files) {
-  for (const { name, blob } of files) {
+  for (const { name, data } of files) {
     const parts = name.split('/');
     let folder = directory;
     for (const part of parts.slice(0, -1)) {
@@ -480,7 +482,7 @@ async function writeInto(directory, files) {
     }
     const handle = await folder.getFileHandle(parts[parts.length - 1], { create: true });
     const writable = await handle.createWritable();
-    await writable.write(blob);
+    await writable.write(data);
     await writable.close();
   }
 }

@@ -28,7 +28,6 @@ function watchReads(FS, path, report) {
       return n;
     },
   });
-  if (total === 0) report(0, 0);
 }
 
 // The in-memory file system grows a file by an eighth at a time once it
@@ -80,8 +79,14 @@ self.onmessage = (event) => {
   queue = queue.then(() => copy(event.data.file));
 };
 
+// A file this small is read and copied in a few milliseconds: its row goes
+// from waiting to done, without the messages of a copy under way, which
+// over a thousand files held up the page's thread.
+const quietUpTo = 1024 * 1024;
+
 async function copy(file) {
-  self.postMessage({ kind: 'started' });
+  const quiet = file.size <= quietUpTo;
+  if (!quiet) self.postMessage({ kind: 'started' });
   let bytes;
   try {
     bytes = await file.arrayBuffer();
@@ -94,22 +99,29 @@ async function copy(file) {
     lines = [];
     FS.writeFile(SOURCE, new Uint8Array(bytes), { canOwn: true });
     roomForDest(FS, DEST, bytes.byteLength);
-    watchReads(FS, SOURCE, (done, total) =>
-      self.postMessage({ kind: 'progress', done, total }));
+    if (!quiet) {
+      watchReads(FS, SOURCE, (done, total) =>
+        self.postMessage({ kind: 'progress', done, total }));
+    }
     const code = ccall('smfexpand_run', 'number', ['string', 'string'],
                        [SOURCE, DEST]);
-    // The result goes back as a Blob, made here: copying hundreds of MB
-    // into one would hold up the page's own thread.
+    // A small result goes back as its bytes, handed over without a copy; a
+    // larger one as a Blob, made here, which the browser may keep out of
+    // the page's memory (and making one of hundreds of MB would hold up
+    // the page's own thread). A Blob costs a call to the browser's own
+    // process to make and another to receive: over a thousand small files,
+    // more than their copies.
     let output = null;
     if (code === 0) {
       const node = FS.lookupPath(DEST).node;
-      output = new Blob([node.contents.subarray(0, node.usedBytes)],
-                        { type: 'audio/midi' });
+      const bytes = node.contents.subarray(0, node.usedBytes);
+      output = quiet ? bytes.slice().buffer : new Blob([bytes], { type: 'audio/midi' });
     }
     for (const path of [SOURCE, DEST]) {
       if (FS.analyzePath(path).exists) FS.unlink(path);
     }
-    self.postMessage({ kind: 'done', code, lines, output });
+    self.postMessage({ kind: 'done', code, lines, output },
+                     output instanceof ArrayBuffer ? [output] : []);
   } catch (error) {
     tool = null;
     self.postMessage({ kind: 'failed', message: String(error) });

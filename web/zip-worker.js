@@ -15,7 +15,8 @@ self.onmessage = async (event) => {
     for (let i = 0; i < files.length; i++) {
       const entry = new fflate.ZipPassThrough(files[i].name);
       zip.add(entry);
-      entry.push(new Uint8Array(await files[i].blob.arrayBuffer()), true);
+      const { data } = files[i];
+      entry.push(new Uint8Array(data instanceof Blob ? await data.arrayBuffer() : data), true);
       if (failure) throw failure;
       self.postMessage({ kind: 'progress', done: i + 1, total: files.length });
     }

@@ -551,8 +551,8 @@ describe('odd files and what the page says of them', () => {
     const written = await page.evaluate(async () => {
       const root = await navigator.storage.getDirectory();
       const files = [
-        { name: 'a-expanded.mid', blob: new Blob([new Uint8Array([1, 2, 3])]) },
-        { name: 'sub/deeper/b-expanded.mid', blob: new Blob([new Uint8Array([4, 5])]) },
+        { name: 'a-expanded.mid', data: new Blob([new Uint8Array([1, 2, 3])]) },
+        { name: 'sub/deeper/b-expanded.mid', data: new Uint8Array([4, 5]).buffer },
       ];
       await window.smfexpandPage.writeInto(root, files);
       const a = await (await (await root.getFileHandle('a-expanded.mid')).getFile()).arrayBuffer();
