@@ -1,5 +1,5 @@
 // Benchmarks the web page in headless Chromium beside the command line, in
-// one run:
+// one run (the two speed figures are medians of ROUNDS runs, default 5):
 //   - many small files (default 1,040 of about 32 KiB) through the page,
 //     against `xargs -P$(nproc)` over the CLI;
 //   - one 256 MiB file through the page, against the CLI;
@@ -90,19 +90,32 @@ async function giveAndWait(page, paths) {
   return time;
 }
 
-const results = [];
-{
-  const page = await openPage();
-  const pageTime = await giveAndWait(page, smallFiles);
-  const cliTime = cliSmall();
-  results.push([`${smallCount} small files`, pageTime, cliTime]);
-  await page.close();
+// Each figure is the median of `rounds` runs, the page's and the CLI's
+// taking turns, so that a busy moment of the machine counts against
+// neither alone.
+const rounds = Number(process.env.ROUNDS || 5);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+async function compare(what, paths, cliRun) {
+  const pageTimes = [];
+  const cliTimes = [];
+  for (let i = 0; i < rounds; i++) {
+    // Each run starts with nothing left for the disk to write.
+    execFileSync('sync');
+    const page = await openPage();
+    pageTimes.push(await giveAndWait(page, paths));
+    await page.close();
+    execFileSync('sync');
+    cliTimes.push(cliRun());
+  }
+  results.push([what, median(pageTimes), median(cliTimes)]);
 }
+
+const results = [];
+await compare(`${smallCount} small files`, smallFiles, cliSmall);
+await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
 {
   const page = await openPage();
-  const pageTime = await giveAndWait(page, [join(work, 'large.mid')]);
-  const cliTime = cliLarge();
-  results.push(['one 256 MiB file', pageTime, cliTime]);
+  await giveAndWait(page, [join(work, 'large.mid')]);
   // The page's thread while the ZIP of the result is made.
   await page.evaluate(() => {
     window.longestStall = 0;
@@ -151,6 +164,6 @@ await browser.close();
 
 for (const [what, pageTime, cliTime] of results) {
   console.log(`${what}: page ${pageTime.toFixed(2)} s, CLI ${cliTime.toFixed(2)} s, ` +
-    `ratio ${(pageTime / cliTime).toFixed(2)}`);
+    `ratio ${(pageTime / cliTime).toFixed(2)} (medians of ${rounds} runs each)`);
 }
 if (!existsSync(join(work, 'out', 'large.mid'))) process.exit(1);
