@@ -148,7 +148,9 @@ async function expand(page, paths) {
     plain: row.querySelector('.plain')?.textContent ?? null,
     before: row.querySelector('td.before')?.textContent ?? null,
     after: row.querySelector('td.after')?.textContent ?? null,
-    text: row.innerText,
+    // A row out of view skips its rendering (content-visibility), and its
+    // innerText is then empty: it is read as it shows once in view.
+    text: ((r) => { r.style.contentVisibility = 'visible'; return r.innerText; })(row),
     // A link's URL is made once it is pointed at, focused or clicked.
     href: ((a) => (a ? (a.focus(), a.href) : null))(row.querySelector('a[download]')),
   })));
@@ -624,6 +626,43 @@ describe('accessibility', () => {
       await expand(page, [join(examples, 'scale.mid'),
         writeInput('bad.mid', Buffer.from('RIFF....'))]);
       assert.deepEqual(await violations(), []);
+      await page.close();
+    });
+
+    // The rows are laid out as grids: a screen reader must still be told
+    // of a table, with its caption, its column headers and a row of cells
+    // for each file.
+    test(`the results are a table to a screen reader at ${width} pixels`, async (t) => {
+      const { page } = await openPage(serverUrl);
+      await page.setViewport({ width, height: 900 });
+      await expand(page, [join(examples, 'scale.mid'),
+        writeInput('bad.mid', Buffer.from('RIFF....'))]);
+      let tree;
+      try {
+        tree = await page.accessibility.snapshot({ interestingOnly: false });
+      } catch (error) {
+        t.skip(`this browser's driver gives no accessibility tree (${error.message})`);
+        await page.close();
+        return;
+      }
+      const find = (node, role) => (node.role === role ? node
+        : (node.children || []).map((child) => find(child, role)).find((n) => n));
+      const all = (node, role) => [...(node.role === role ? [node] : []),
+        ...(node.children || []).flatMap((child) => all(child, role))];
+      const table = find(tree, 'table');
+      assert.ok(table, 'no table in the accessibility tree');
+      assert.equal(table.name, 'The files given, each with what became of it');
+      const rows = all(table, 'row').filter((row) => all(row, 'cell').length);
+      assert.deepEqual(rows.map((row) => all(row, 'cell')[0].name), ['scale.mid', 'bad.mid']);
+      if (width === 1280) {
+        assert.deepEqual(rows.map((row) => all(row, 'cell').length), [4, 4]);
+        assert.deepEqual(all(table, 'columnheader').map((h) => h.name),
+          ['File', 'Size before', 'Size after', 'Result']);
+      } else {
+        // Narrow, each cell says what it holds, and an empty one is left
+        // out.
+        assert.deepEqual(rows.map((row) => all(row, 'cell').length), [4, 3]);
+      }
       await page.close();
     });
   }
