@@ -309,7 +309,7 @@ function schedule() {
     running += entry.file.size;
     // The worker reads the file itself: reads of many files then wait on
     // neither the page's thread nor each other.
-    slot.worker.postMessage({ file: entry.file });
+    slot.worker.postMessage({ file: entry.file, small: entry.file.size <= smallFile });
   }
   // With nothing left to copy, the workers go, and the memory they hold.
   if (!waiting.length && !busy()) stopWorkers();

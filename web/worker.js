@@ -76,17 +76,14 @@ async function instance() {
 // before it.
 let queue = Promise.resolve();
 self.onmessage = (event) => {
-  queue = queue.then(() => copy(event.data.file));
+  queue = queue.then(() => copy(event.data.file, event.data.small));
 };
 
-// A file this small is read and copied in a few milliseconds: its row goes
-// from waiting to done, without the messages of a copy under way, which
-// over a thousand files held up the page's thread.
-const quietUpTo = 1024 * 1024;
-
-async function copy(file) {
-  const quiet = file.size <= quietUpTo;
-  if (!quiet) self.postMessage({ kind: 'started' });
+// A small file (the page says which) is read and copied in a few
+// milliseconds: its row goes from waiting to done, without the messages of
+// a copy under way, which over a thousand files held up the page's thread.
+async function copy(file, small) {
+  if (!small) self.postMessage({ kind: 'started' });
   let bytes;
   try {
     bytes = await file.arrayBuffer();
@@ -99,7 +96,7 @@ async function copy(file) {
     lines = [];
     FS.writeFile(SOURCE, new Uint8Array(bytes), { canOwn: true });
     roomForDest(FS, DEST, bytes.byteLength);
-    if (!quiet) {
+    if (!small) {
       watchReads(FS, SOURCE, (done, total) =>
         self.postMessage({ kind: 'progress', done, total }));
     }
@@ -114,8 +111,8 @@ async function copy(file) {
     let output = null;
     if (code === 0) {
       const node = FS.lookupPath(DEST).node;
-      const bytes = node.contents.subarray(0, node.usedBytes);
-      output = quiet ? bytes.slice().buffer : new Blob([bytes], { type: 'audio/midi' });
+      const copied = node.contents.subarray(0, node.usedBytes);
+      output = small ? copied.slice().buffer : new Blob([copied], { type: 'audio/midi' });
     }
     for (const path of [SOURCE, DEST]) {
       if (FS.analyzePath(path).exists) FS.unlink(path);
