@@ -38,13 +38,36 @@ struct Render {
   std::string sound;    // the rendered window
 };
 
+// The words before TiMidity++ on its command line. HOME is the scratch
+// folder, so that no ~/.timidity.cfg is read. Where setarch can, the
+// addresses are not randomised: TiMidity++ 2.14 reads memory it has not
+// set while it plays some files, and what it finds there (left by its
+// configuration, which always begins with the system's) moves with them.
+const std::vector<std::string> &timidity_launcher(const std::string &cwd) {
+  static const std::vector<std::string> fixed = [&] {
+    const std::string setarch = SETARCH;
+    if (!setarch.empty() &&
+        run_tool(setarch, {"-R", "true"}, cwd).status == 0) {
+      return std::vector<std::string>{setarch, "-R"};
+    }
+    std::printf("addresses stay randomised for TiMidity++: %s\n",
+                setarch.empty() ? "no setarch" : "setarch -R is refused here");
+    return std::vector<std::string>{};
+  }();
+  return fixed;
+}
+
 // TiMidity++ prints what it plays on standard output when it writes to a
-// file; on standard error only what goes wrong.
+// file; on standard error only what goes wrong. Its configuration is the
+// tests' own, which maps every instrument.
 ToolRun run_timidity(const std::string &file, const std::string &cwd) {
-  return run_tool(TIMIDITY,
-                  {"-c", TIMIDITY_CONFIG, "-Or", "-s", std::to_string(kRate),
-                   "--output-mono", "--output-16bit", "-o", "render.raw", file},
-                  cwd);
+  std::vector<std::string> args = {"HOME=" + cwd};
+  const std::vector<std::string> &launcher = timidity_launcher(cwd);
+  args.insert(args.end(), launcher.begin(), launcher.end());
+  args.insert(args.end(), {TIMIDITY, "-c", TIMIDITY_CONFIG, "-Or", "-s",
+                           std::to_string(kRate), "--output-mono",
+                           "--output-16bit", "-o", "render.raw", file});
+  return run_tool("/usr/bin/env", args, cwd);
 }
 
 // What TiMidity++ says on standard error whatever it plays: its complaints
@@ -228,24 +251,32 @@ TEST_P(Readers, FindSourceAndDestTheSame) {
   EXPECT_GE(lines_of(source_csv.out).size(), 2u) << source_csv.out;
   EXPECT_EQ(lines_of(source_csv.out), lines_of(dest_csv.out));
 
-  if (heard_in_window(GetParam().bytes)) {
-    const Render source_sound = render("source.mid", dir.path);
-    const Render dest_sound = render("dest.mid", dir.path);
-    ASSERT_TRUE(source_sound.ok) << source_sound.problem;
-    ASSERT_TRUE(dest_sound.ok) << dest_sound.problem;
-    EXPECT_GT(loudest(source_sound.sound), kSilence)
-        << "a note starts inside the window, and TiMidity++ rendered silence";
-    EXPECT_TRUE(source_sound.sound == dest_sound.sound)
-        << "TiMidity++ renders SOURCE and DEST differently";
-  } else {
-    std::printf("[ midicsv only ] no note-on is heard in the first %d s\n",
-                kSeconds);
-  }
-
   const ToolRun again =
       run_target(SMFEXPAND_BINARY, {"dest.mid", "again.mid"}, dir.path);
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_EQ(read_file(dir.file("again.mid")), read_file(dir.file("dest.mid")));
+
+  if (!heard_in_window(GetParam().bytes)) {
+    std::printf("[ midicsv only ] no note-on is heard in the first %d s\n",
+                kSeconds);
+    return;
+  }
+  const Render source_sound = render("source.mid", dir.path);
+  const Render source_again = render("source.mid", dir.path);
+  const Render dest_sound = render("dest.mid", dir.path);
+  ASSERT_TRUE(source_sound.ok) << source_sound.problem;
+  ASSERT_TRUE(source_again.ok) << source_again.problem;
+  ASSERT_TRUE(dest_sound.ok) << dest_sound.problem;
+  EXPECT_GT(loudest(source_sound.sound), kSilence)
+      << "a note starts inside the window, and TiMidity++ rendered silence";
+  // A different sound from DEST says something only if SOURCE sounds the
+  // same each time, which TiMidity++ does not promise (see above).
+  if (source_sound.sound != source_again.sound) {
+    GTEST_SKIP() << "TiMidity++ renders SOURCE differently from run to run "
+                    "on this machine: the sound is not compared";
+  }
+  EXPECT_TRUE(source_sound.sound == dest_sound.sound)
+      << "TiMidity++ renders SOURCE and DEST differently";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Readers,
