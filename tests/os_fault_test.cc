@@ -184,20 +184,23 @@ TEST(SameFile, SameInodeOnAnotherFileSystemIsAnotherFile) {
 TEST(CloseFailure, SourceThatFailsToCloseLeavesDestComplete) {
   TempDir dir;
   write_file(dir.file("in.mid"), smf_header(0));
-  const std::string preload = "LD_PRELOAD=" FCLOSE_INPUT_FAILS;
+  // By name, found through the library path: LD_PRELOAD splits a path at
+  // spaces, and the build tree's path may hold some.
+  const std::string preload = "LD_PRELOAD=" FCLOSE_INPUT_FAILS_NAME;
+  const std::string library_path = "LD_LIBRARY_PATH=" FCLOSE_INPUT_FAILS_DIR;
   const std::string valgrind = SMFEXPAND_VALGRIND;
   std::vector<std::string> command = target_launcher();
   if (!command.empty()) {
     // qemu-user: the shim is preloaded into the emulated tool, not qemu.
-    command.insert(command.end(), {"-E", preload});
+    command.insert(command.end(), {"-E", preload, "-E", library_path});
   } else if (kSanitized) {
     // The sanitizer checks the memory instead of memcheck, which cannot
     // run over it; the shim comes before its runtime.
-    command = {preload, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    command = {preload, library_path, "ASAN_OPTIONS=verify_asan_link_order=0"};
   } else if (!valgrind.empty()) {
-    command = {preload, valgrind, "-q", "--error-exitcode=99"};
+    command = {preload, library_path, valgrind, "-q", "--error-exitcode=99"};
   } else {
-    command = {preload};  // the code and DEST are still checked
+    command = {preload, library_path};  // the code and DEST are still checked
   }
   command.insert(command.end(), {SMFEXPAND_BINARY, "in.mid", "out.mid"});
   const ToolRun run = run_tool("/usr/bin/env", command, dir.path);

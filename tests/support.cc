@@ -169,10 +169,25 @@ ToolRun run_target(const std::string &program,
   return run_tool(launcher, command, cwd, limits);
 }
 
+namespace {
+
+// The word in single quotes, for a POSIX shell: nothing in it is special
+// there but a single quote, which ends the quotes, is escaped, and opens
+// them again.
+std::string shell_quoted(const std::string &word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
 std::string target_command(const std::string &program) {
   std::string line;
   for (const std::string &word : target_launcher()) {
-    line += word + " ";
+    line += shell_quoted(word) + " ";
   }
-  return line + program;
+  return line + shell_quoted(program);
 }

@@ -81,7 +81,8 @@ ToolRun run_tool(const std::string &program,
 // A program built for the target, run as run_tool runs any other: through
 // the emulator where the build needs one (qemu-user for a Linux
 // cross-build), itself elsewhere. target_command gives the same as a shell
-// command line, and target_launcher the words put before the program.
+// command line, every word quoted, and target_launcher the words put
+// before the program.
 ToolRun run_target(const std::string &program,
                    const std::vector<std::string> &args, const std::string &cwd,
                    const ToolLimits &limits = {});
