@@ -17,16 +17,30 @@ set(CPACK_STRIP_FILES ON)
 configure_file(man/smfexpand.1.in ${PROJECT_BINARY_DIR}/smfexpand.1 @ONLY)
 set(SMFEXPAND_MANUAL ${PROJECT_BINARY_DIR}/smfexpand.1)
 
+include(${CMAKE_CURRENT_LIST_DIR}/package_text.cmake)
+set(archive ${PROJECT_BINARY_DIR}/archive)
+
 if(WIN32)
-  # smfexpand-VERSION-win64.zip: the program, the README and the manual as
-  # plain text with Windows line endings, for reading without man.
+  # smfexpand-VERSION-win64.zip: the program, the README, licence, changelog
+  # and manual as .txt files with Windows line ends (the manual in plain
+  # ASCII, which any console shows), and the example to try it on.
   install(TARGETS smfexpand RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  archive_readme(${PROJECT_SOURCE_DIR}/README.md ${archive}/README.txt CRLF
+    LICENSE LICENSE.txt CHANGELOG.md CHANGELOG.txt
+    examples/README.md examples/README.txt)
+  archive_text(${PROJECT_SOURCE_DIR}/LICENSE ${archive}/LICENSE.txt CRLF)
+  archive_text(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${archive}/CHANGELOG.txt CRLF)
+  archive_text(${PROJECT_SOURCE_DIR}/examples/README.md
+    ${archive}/examples/README.txt CRLF)
+  install(FILES ${archive}/README.txt ${archive}/LICENSE.txt
+    ${archive}/CHANGELOG.txt DESTINATION .)
+  install(FILES ${archive}/examples/README.txt examples/scale.mid
+    examples/scale-expanded.mid DESTINATION examples)
   find_program(GROFF groff)
   if(GROFF)
     set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)
     add_custom_command(OUTPUT ${manual}
-      COMMAND sh -c "'${GROFF}' -man -Tutf8 -P-cbou '${SMFEXPAND_MANUAL}' | sed 's/$/\\r/' > '${manual}'"
+      COMMAND sh -c "'${GROFF}' -man -Tascii -P-cbou '${SMFEXPAND_MANUAL}' | sed 's/$/\\r/' > '${manual}'"
       DEPENDS ${SMFEXPAND_MANUAL}
       VERBATIM)
     add_custom_target(manual_text ALL DEPENDS ${manual})
@@ -38,6 +52,12 @@ if(WIN32)
   include(CPack)
   return()
 endif()
+
+# The README of the release's tarballs, which hold beside it the licence,
+# the changelog and the example (packaging/release.sh).
+archive_readme(${PROJECT_SOURCE_DIR}/README.md ${archive}/README.md LF
+  LICENSE LICENSE CHANGELOG.md CHANGELOG.md
+  examples/README.md examples/README.md)
 
 install(TARGETS smfexpand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (cmake --install --strip, and every package) also drops
@@ -101,7 +121,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake.in
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project_config.cmake)
 
 # The RPM: the same files as the Debian package.
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/smfexpand")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
@@ -114,6 +134,11 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible")
+# The same history as the Debian package's, and the licence marked as one,
+# so that an install without documentation (--excludedocs) keeps it.
+rpm_changelog(${debian}/changelog ${PROJECT_BINARY_DIR}/rpm-changelog)
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1)
 include(CPack)

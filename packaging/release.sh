@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Writes dist/ for the version in project(): the static Linux programs for
-# x86-64, arm64 and armhf as tarballs, the Debian packages for amd64, arm64
-# and armhf, the RPM, the Windows ZIP, the web page, the source tarball, and
-# SHA256SUMS over them; lints every package and runs every program on the
-# example, under its emulator where it needs one.
+# x86-64, arm64 and 32-bit ARM (ARMv6 and later) as tarballs, the Debian
+# packages for amd64, arm64 and armhf, the RPM, the Windows ZIP, the web
+# page, the source tarball, and SHA256SUMS over them; lints every package and runs every program on the
+# example, under its emulator where it needs one. Each file of dist/ gets
+# a FILE.sha256 beside it.
 #
 # Reproducible: every time stamp is the commit's (SOURCE_DATE_EPOCH), build
 # paths stay out of the programs, archives have sorted names and fixed
@@ -62,25 +63,26 @@ tar_gz() {  # tar_gz OUT DIR (DIR relative to the current folder)
     --mtime="@$SOURCE_DATE_EPOCH" -cf - "$2" | gzip -n9 >"$1"
 }
 
-declare -A toolchain=([x86_64]="" [aarch64]=linux-arm64 [armhf]=linux-armhf)
-declare -A deb_arch=([x86_64]=amd64 [aarch64]=arm64 [armhf]=armhf)
-declare -A emulator=([x86_64]="" [aarch64]=qemu-aarch64 [armhf]=qemu-arm)
-declare -A sysroot=([x86_64]="" [aarch64]=/usr/aarch64-linux-gnu [armhf]=/usr/arm-linux-gnueabihf)
-
-for arch in x86_64 aarch64 armhf; do
+# The static programs, one tarball each: any Linux of the architecture.
+# 32-bit ARM is built for ARMv6 (armel), so that the Pi 1 and Zero run it
+# too, and checked on an emulated ARM1176.
+declare -A static_toolchain=([x86_64]="" [aarch64]=linux-arm64 [armv6]=linux-armel)
+declare -A static_emulator=([x86_64]="" [aarch64]=qemu-aarch64 [armv6]="qemu-arm -cpu arm1176")
+for arch in x86_64 aarch64 armv6; do
   chain=()
-  [ -z "${toolchain[$arch]}" ] || chain=(--toolchain "$root/cmake/${toolchain[$arch]}.cmake")
-  run=()
-  [ -z "${emulator[$arch]}" ] || run=("${emulator[$arch]}")
+  [ -z "${static_toolchain[$arch]}" ] || chain=(--toolchain "$root/cmake/${static_toolchain[$arch]}.cmake")
+  read -r -a run <<<"${static_emulator[$arch]}"
 
   say "$arch: static program"
   configure_and_build "static-$arch" "${chain[@]}" -DSMFEXPAND_STATIC=ON
   stage=$work/stage-$arch
   top=smfexpand-$version-$arch-linux
   cmake --install "$work/static-$arch" --prefix "$stage/usr" --strip >/dev/null
-  mkdir -p "$work/tar-$arch/$top"
+  mkdir -p "$work/tar-$arch/$top/examples"
   cp "$stage/usr/bin/smfexpand" "$stage/usr/share/man/man1/smfexpand.1.gz" \
-    README.md LICENSE CHANGELOG.md "$work/tar-$arch/$top/"
+    "$work/static-$arch/archive/README.md" LICENSE CHANGELOG.md "$work/tar-$arch/$top/"
+  cp examples/README.md examples/scale.mid examples/scale-expanded.mid \
+    "$work/tar-$arch/$top/examples/"
   normalise "$work/tar-$arch/$top"
   (cd "$work/tar-$arch" && tar_gz "$dist/$top.tar.gz" "$top")
   file "$work/tar-$arch/$top/smfexpand"
@@ -89,25 +91,40 @@ for arch in x86_64 aarch64 armhf; do
     exit 1
   fi
   check_example "${run[@]}" "$work/tar-$arch/$top/smfexpand"
+done
+
+# The Debian packages, for Debian's own architectures (armhf is ARMv7).
+declare -A deb_toolchain=([amd64]="" [arm64]=linux-arm64 [armhf]=linux-armhf)
+declare -A deb_emulator=([amd64]="" [arm64]=qemu-aarch64 [armhf]=qemu-arm)
+declare -A deb_sysroot=([amd64]="" [arm64]=/usr/aarch64-linux-gnu [armhf]=/usr/arm-linux-gnueabihf)
+for arch in amd64 arm64 armhf; do
+  chain=()
+  [ -z "${deb_toolchain[$arch]}" ] || chain=(--toolchain "$root/cmake/${deb_toolchain[$arch]}.cmake")
+  run=()
+  [ -z "${deb_emulator[$arch]}" ] || run=("${deb_emulator[$arch]}" -L "${deb_sysroot[$arch]}")
 
   say "$arch: Debian package"
   configure_and_build "deb-$arch" "${chain[@]}"
   (cd "$work/deb-$arch" && cpack -G DEB >/dev/null)
-  deb=smfexpand_${version}_${deb_arch[$arch]}.deb
+  deb=smfexpand_${version}_$arch.deb
   cp "$work/deb-$arch/$deb" "$dist/"
   dpkg-deb -I "$dist/$deb" | grep -E 'Architecture|Depends'
   dpkg-deb -x "$dist/$deb" "$work/unpacked-$arch"
-  if [ -n "${sysroot[$arch]}" ]; then
-    check_example "${run[@]}" -L "${sysroot[$arch]}" "$work/unpacked-$arch/usr/bin/smfexpand"
-  else
-    check_example "$work/unpacked-$arch/usr/bin/smfexpand"
-  fi
+  check_example "${run[@]}" "$work/unpacked-$arch/usr/bin/smfexpand"
 done
 
 say "RPM (x86_64)"
-(cd "$work/deb-x86_64" && cpack -G RPM >/dev/null)
+# rpmbuild takes no path with white space in it: where the build tree's
+# has some, the RPM is made in a folder of its own elsewhere.
+rpm_dir=$work/rpm
+if [[ $rpm_dir =~ [[:space:]] ]]; then
+  rpm_dir=$(mktemp -d "${TMPDIR:-/tmp}/smfexpand-rpm.XXXXXX")
+  [[ ! $rpm_dir =~ [[:space:]] ]]
+  trap 'rm -rf "$rpm_dir"' EXIT
+fi
+(cd "$work/deb-amd64" && cpack -G RPM -B "$rpm_dir" >/dev/null)
 rpm_file=smfexpand-$version-1.x86_64.rpm
-cp "$work/deb-x86_64/$rpm_file" "$dist/"
+cp "$rpm_dir/$rpm_file" "$dist/"
 rpm -qlp "$dist/$rpm_file"
 
 say "Windows ZIP"
@@ -134,6 +151,16 @@ rpmlint -c "$root/packaging/rpmlint.toml" "$dist/$rpm_file" |
   tee "$work/rpmlint.log"
 grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log"
 
-(cd "$dist" && sha256sum -- * >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
+# One list of all, and beside each file its own (FILE.sha256), which any
+# sha256sum checks, BusyBox's too.
+(
+  cd "$dist"
+  files=(*)
+  sha256sum -- "${files[@]}" >SHA256SUMS
+  for f in "${files[@]}"; do
+    sha256sum -- "$f" >"$f.sha256"
+    sha256sum -c --quiet "$f.sha256"
+  done
+)
 say "dist/"
 cat "$dist/SHA256SUMS"

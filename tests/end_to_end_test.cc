@@ -73,6 +73,33 @@ TEST(Example, ExpandsToTheShippedExpansion) {
   EXPECT_EQ(read_file(dir.file("out.mid")), expected);
 }
 
+// Deep music folders pass Windows' old limit of 260 characters to a path;
+// the Windows program declares itself long-path aware in its manifest.
+// (Wine does not keep to the limit, so there this shows the names pass
+// whole; the declaration itself is checked in the built program.)
+TEST(LongPaths, SourceAndDestPastTwoHundredSixtyCharacters) {
+  TempDir dir;
+  std::string folder = dir.path;
+  for (const char *name : {"Folk and Traditional Music of Europe and Beyond",
+                           "Collected Ballads Reels Jigs and Hornpipes 1970",
+                           "Arranged for General MIDI Players and Keyboards",
+                           "Transcribed by Hand from the Original Recordings",
+                           "Second Edition with Corrections and New Tunes"}) {
+    folder += "/";
+    folder += name;
+    fs::create_directory(fs::u8path(folder));
+  }
+  const std::string source = folder + "/The Long Road Home (slow air).mid";
+  const std::string dest =
+      folder + "/The Long Road Home (slow air) expanded.mid";
+  ASSERT_GT(source.size(), 300u);
+  write_file(source, kExample);
+  const ToolRun run = run_target(SMFEXPAND_BINARY, {source, dest}, dir.path);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(dest), kExampleExpanded);
+}
+
 INSTANTIATE_TEST_SUITE_P(FrontEnd, EndToEnd,
                          testing::ValuesIn(front_end_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Header, EndToEnd, testing::ValuesIn(header_cases()),

@@ -1,15 +1,20 @@
 // Builds the self-contained page:
-//   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE
+//   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE
 // The tool's WebAssembly module (with the module embedded), the workers,
 // the table of result codes and fflate (from NODE_MODULES) are put into
 // index.html, so that the page needs nothing beside it, opened from disk or
-// from any static server; so are the licences of all that it holds.
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+// from any static server; so are the licences of all that it holds, and
+// the version and address of the project.
+import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [toolJs, outHtml, nodeModules, projectLicense] = process.argv.slice(2);
+const [toolJs, outHtml, nodeModules, projectLicense, version, homepage] =
+  process.argv.slice(2);
+if (!/^\d+\.\d+\.\d+$/.test(version ?? '') || !/^https:\/\//.test(homepage ?? '')) {
+  throw new Error('usage: node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE');
+}
 const read = (path) => readFileSync(path, 'utf8');
 
 function inline(name, text) {
@@ -22,19 +27,21 @@ function inline(name, text) {
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-// Every notice the page must carry: its own, fflate's, and emscripten's
-// (whose runtime is part of the tool's script), where it is found.
+// Every notice the page must carry: its own, fflate's, and those of the
+// parts of emscripten that the tool's WebAssembly links in, pinned in
+// notices/ so that every build carries the same.
 const fflate = join(nodeModules, 'fflate');
 const notices = [
   ['smfexpand (this page)', read(projectLicense)],
-  [`fflate ${JSON.parse(read(join(fflate, 'package.json'))).version}`,
+  [`fflate ${JSON.parse(read(join(fflate, 'package.json'))).version} (the ZIP)`,
     read(join(fflate, 'LICENSE'))],
+  ['emscripten (the runtime of the tool\'s script)', read(join(here, 'notices/emscripten.txt'))],
+  ['musl (the C library)', read(join(here, 'notices/musl.txt'))],
+  ['dlmalloc (the memory allocator)', read(join(here, 'notices/dlmalloc.txt'))],
+  ['compiler-rt (arithmetic builtins)', read(join(here, 'notices/compiler-rt.txt'))],
 ];
-for (const path of ['/usr/share/doc/emscripten/copyright']) {
-  if (existsSync(path)) notices.push(['emscripten (the runtime of the tool\'s script)', read(path)]);
-}
 for (const [name, text] of notices) {
-  if (!/MIT|Permission is hereby granted/.test(text)) {
+  if (!/MIT|Permission is hereby granted|public domain|Apache License/.test(text)) {
     throw new Error(`the notice of ${name} is not a licence text`);
   }
 }
@@ -47,6 +54,8 @@ const pieces = {
   '/*CODES*/': inline('codes', read(join(here, 'codes.js'))),
   '/*PAGE*/': inline('page', read(join(here, 'page.js'))),
   '/*LICENCES*/': escapeHtml(licences),
+  '/*VERSION*/': escapeHtml(version),
+  '/*HOMEPAGE*/': escapeHtml(homepage),
 };
 let html = read(join(here, 'index.html'));
 for (const [mark, text] of Object.entries(pieces)) {
@@ -54,6 +63,6 @@ for (const [mark, text] of Object.entries(pieces)) {
     throw new Error(`index.html lacks ${mark}`);
   }
   // A function, so that "$" in the text is taken as it is.
-  html = html.replace(mark, () => text);
+  html = html.replaceAll(mark, () => text);
 }
 writeFileSync(outHtml, html);

@@ -243,6 +243,32 @@ describe('served from 127.0.0.1', () => {
     assert.match(text, /never leave this computer/);
   });
 
+  test('shows the version set in project() and where the project lives', async () => {
+    const cmake = readFileSync(join(root, 'CMakeLists.txt'), 'utf8');
+    const version = cmake.match(/project\(smfexpand VERSION ([0-9.]+)/)[1];
+    const homepage = cmake.match(/HOMEPAGE_URL "([^"]+)"/)[1];
+    const footer = await page.$eval('footer', (f) => ({
+      text: f.innerText, links: [...f.querySelectorAll('a')].map((a) => a.href),
+    }));
+    assert.match(footer.text, new RegExp(`smfexpand ${version.replace(/\./g, '\\.')}\\b`));
+    assert.ok(footer.links.includes(homepage), footer.links.join(' '));
+  });
+
+  test('carries the notices of what it embeds, and only those', async () => {
+    const licences = await page.$eval('#licences', (pre) => pre.textContent);
+    for (const name of ['smfexpand (this page)', 'fflate', 'emscripten', 'musl',
+      'dlmalloc', 'compiler-rt']) {
+      assert.ok(licences.includes(name), `no notice of ${name}`);
+    }
+    for (const file of ['emscripten.txt', 'musl.txt', 'dlmalloc.txt', 'compiler-rt.txt']) {
+      const text = readFileSync(join(root, 'web/notices', file), 'utf8').trim();
+      assert.ok(licences.includes(text), `the notice of ${file} is not the pinned one`);
+    }
+    // What the build machine's emscripten package also names, but the page
+    // does not hold.
+    assert.doesNotMatch(licences, /GNU (Lesser )?General Public License|FreeType|CC-BY-SA/);
+  });
+
   test('has a labelled file button that the keyboard reaches', async () => {
     const label = await page.$eval('label[for=files]', (l) => l.textContent);
     assert.match(label, /Choose MIDI files/);
