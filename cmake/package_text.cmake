@@ -48,7 +48,7 @@ function(archive_readme source out newline)
 endfunction()
 
 # rpm_changelog(DEBIAN_CHANGELOG OUT): the Debian changelog's entries in
-# the form of an RPM spec's %changelog, newest first, so that both
+# the form of an RPM package's %changelog, newest first, so that both
 # packages carry one history.
 function(rpm_changelog debian_changelog out)
   file(STRINGS ${debian_changelog} lines)
