@@ -5,7 +5,6 @@
 # - every README inside a tarball or the ZIP links only to files it holds;
 # - the ZIP's text files end their lines with CR LF, and its manual is ASCII;
 # - the Windows program declares itself long-path aware;
-# - the 32-bit ARM tarball's program runs on an ARMv6 (ARM1176);
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its program needs.
@@ -58,12 +57,6 @@ LC_ALL=C grep -q '[^ -~'$'\r\t'']' "$scratch/$zip_top/smfexpand-manual.txt" &&
 grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
   fail "smfexpand.exe does not declare itself long-path aware"
 echo "the ZIP: its README links only to what it holds; text with CR LF; an ASCII manual; long paths"
-
-out=$scratch/scale.mid
-qemu-arm -cpu arm1176 "$scratch/smfexpand-$version-armv6-linux/smfexpand" \
-  "$scratch/smfexpand-$version-armv6-linux/examples/scale.mid" "$out"
-cmp "$out" "$scratch/smfexpand-$version-armv6-linux/examples/scale-expanded.mid"
-echo "the armv6 program expands the example on an ARM1176"
 
 rpm_file=$dist/smfexpand-$version-1.x86_64.rpm
 changelog=$(rpm -qp --changelog "$rpm_file")

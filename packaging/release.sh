@@ -31,6 +31,13 @@ mkdir -p "$dist" "$work"
 
 say() { printf '\n-- %s\n' "$*"; }
 
+# Sets chain to the configure arguments for the toolchain file NAME (none
+# for "", the native build).
+toolchain_for() {
+  chain=()
+  [ -z "$1" ] || chain=(--toolchain "$root/cmake/$1.cmake")
+}
+
 # configure_and_build NAME [CMAKE ARGUMENTS...]
 configure_and_build() {
   local name=$1
@@ -69,8 +76,7 @@ tar_gz() {  # tar_gz OUT DIR (DIR relative to the current folder)
 declare -A static_toolchain=([x86_64]="" [aarch64]=linux-arm64 [armv6]=linux-armel)
 declare -A static_emulator=([x86_64]="" [aarch64]=qemu-aarch64 [armv6]="qemu-arm -cpu arm1176")
 for arch in x86_64 aarch64 armv6; do
-  chain=()
-  [ -z "${static_toolchain[$arch]}" ] || chain=(--toolchain "$root/cmake/${static_toolchain[$arch]}.cmake")
+  toolchain_for "${static_toolchain[$arch]}"
   read -r -a run <<<"${static_emulator[$arch]}"
 
   say "$arch: static program"
@@ -98,8 +104,7 @@ declare -A deb_toolchain=([amd64]="" [arm64]=linux-arm64 [armhf]=linux-armhf)
 declare -A deb_emulator=([amd64]="" [arm64]=qemu-aarch64 [armhf]=qemu-arm)
 declare -A deb_sysroot=([amd64]="" [arm64]=/usr/aarch64-linux-gnu [armhf]=/usr/arm-linux-gnueabihf)
 for arch in amd64 arm64 armhf; do
-  chain=()
-  [ -z "${deb_toolchain[$arch]}" ] || chain=(--toolchain "$root/cmake/${deb_toolchain[$arch]}.cmake")
+  toolchain_for "${deb_toolchain[$arch]}"
   run=()
   [ -z "${deb_emulator[$arch]}" ] || run=("${deb_emulator[$arch]}" -L "${deb_sysroot[$arch]}")
 
