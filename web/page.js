@@ -27,8 +27,11 @@ const midiName = /\.(mid|midi|smf|kar)$/i;
 const entries = [];     // every file given, in order: see addEntry
 const waiting = [];     // entries not yet started, in order
 const takenNames = new Set();  // output names, in lower case
-const workers = [];     // { worker, entry } for each worker of the pool
+const workers = [];     // { worker, entries, posted } for each worker of the pool
 let running = 0;        // bytes of the files being copied
+// Set once a worker could not read a file that the page could (WebKit, for
+// a page opened from disk): the page then reads every file itself.
+let pageReads = false;
 let zipWorker = null;
 
 function formatSize(bytes) {
@@ -238,7 +241,7 @@ function busy() {
 function startWorker() {
   const source = document.getElementById('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  const slot = { worker: new Worker(url), entries: [] };
+  const slot = { worker: new Worker(url), entries: [], posted: Promise.resolve() };
   URL.revokeObjectURL(url);
   slot.worker.onmessage = (event) => onWorkerMessage(slot, event.data);
   // A worker that dies (for want of memory, say) takes its files with it;
@@ -271,7 +274,11 @@ function onWorkerMessage(slot, message) {
   }
   slot.entries.shift();
   running -= entry.file.size;
-  if (message.kind === 'unread') {
+  if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
+    // Read again, by the page this time.
+    entry.readByPage = true;
+    waiting.unshift(entry);
+  } else if (message.kind === 'unread') {
     fail(entry, 'unreadable', readFailure(message.error));
   } else if (message.kind === 'failed') {
     fail(entry, 'unreadable', /memory|allocation|RangeError/i.test(message.message)
@@ -307,13 +314,34 @@ function schedule() {
     waiting.shift();
     slot.entries.push(entry);
     running += entry.file.size;
-    // The worker reads the file itself: reads of many files then wait on
-    // neither the page's thread nor each other.
-    slot.worker.postMessage({ file: entry.file, small: entry.file.size <= smallFile });
+    send(slot, entry);
   }
   // With nothing left to copy, the workers go, and the memory they hold.
   if (!waiting.length && !busy()) stopWorkers();
   updateSummary();
+}
+
+// The worker reads the file itself: reads of many files then wait on
+// neither the page's thread nor each other. Where only the page can read
+// it, the page does, and hands the bytes over, not copied. A worker is
+// given its files in the order of its entries, read or not.
+function send(slot, entry) {
+  const small = entry.file.size <= smallFile;
+  slot.posted = slot.posted.then(async () => {
+    if (!pageReads && !entry.readByPage) {
+      slot.worker.postMessage({ file: entry.file, small });
+      return;
+    }
+    let bytes;
+    try {
+      bytes = await entry.file.arrayBuffer();
+    } catch (error) {
+      slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
+      return;
+    }
+    if (entry.readByPage) pageReads = true;
+    slot.worker.postMessage({ bytes, small }, [bytes]);
+  });
 }
 
 function stopWorkers() {

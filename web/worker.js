@@ -76,17 +76,25 @@ async function instance() {
 // before it.
 let queue = Promise.resolve();
 self.onmessage = (event) => {
-  queue = queue.then(() => copy(event.data.file, event.data.small));
+  queue = queue.then(() => copy(event.data));
 };
 
+// A file comes as the File itself, read here, or, where the browser lets
+// only the page read it (WebKit, for a file of a page opened from disk),
+// as its bytes, handed over by the page; or as the error the page met
+// reading it, answered in its turn.
 // A small file (the page says which) is read and copied in a few
 // milliseconds: its row goes from waiting to done, without the messages of
 // a copy under way, which over a thousand files held up the page's thread.
-async function copy(file, small) {
+async function copy({ file, bytes: given, unread, small }) {
+  if (unread) {
+    self.postMessage({ kind: 'unread', error: unread, byPage: true });
+    return;
+  }
   if (!small) self.postMessage({ kind: 'started' });
-  let bytes;
+  let bytes = given;
   try {
-    bytes = await file.arrayBuffer();
+    if (!bytes) bytes = await file.arrayBuffer();
   } catch (error) {
     self.postMessage({ kind: 'unread', error: { name: error.name, message: String(error.message) } });
     return;

@@ -1,5 +1,6 @@
 // The web page in a real browser (headless Chromium through puppeteer-core,
-// or Firefox over WebDriver BiDi, as SMFEXPAND_BROWSER says):
+// Firefox over WebDriver BiDi, or WebKit over WebDriver, as
+// SMFEXPAND_BROWSER says):
 // what it gives for a file must be what `smfexpand SOURCE DEST` prints,
 // returns and writes for it. Needs the page (build/web/index.html, the
 // `web` preset), and the command-line tool and fixture writer of the
@@ -15,6 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { unzipSync } from 'fflate';
+import { launchWebKit } from './webkit.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/index.html');
@@ -23,9 +25,11 @@ const writeFixtures = process.env.SMFEXPAND_WRITE_FIXTURES ||
   join(root, 'build/release/tests/write_fixtures');
 const examples = join(root, 'examples');
 
-// The browser of this run: chromium.test.mjs or firefox.test.mjs says.
+// The browser of this run: chromium.test.mjs, firefox.test.mjs or
+// webkit.test.mjs says.
 const browserName = process.env.SMFEXPAND_BROWSER || 'chromium';
 const firefox = browserName === 'firefox';
+const webkit = browserName === 'webkit';
 
 // The browser's program: as the environment names it, or on PATH.
 function findBrowser() {
@@ -80,7 +84,9 @@ before(async () => {
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   serverUrl = `http://127.0.0.1:${server.address().port}/`;
-  if (firefox) {
+  if (webkit) {
+    browser = launchWebKit();
+  } else if (firefox) {
     // Driven over WebDriver BiDi, with a profile in the build tree.
     browser = await puppeteer.launch({ browser: 'firefox', executablePath: findBrowser(),
       headless: true, userDataDir: join(work, 'profile') });
@@ -102,7 +108,8 @@ after(async () => {
 
 // Every error a page throws or logs, in any test: each test fails on one.
 const pageErrors = [];
-afterEach(() => {
+afterEach(async () => {
+  if (webkit) pageErrors.push(...await browser.errors());
   assert.deepEqual(pageErrors.splice(0), [], 'the page reported errors');
 });
 
@@ -116,9 +123,14 @@ async function openPage(url) {
     if (message.type() === 'error') pageErrors.push(`console error: ${message.text()}`);
   });
   page.on('error', (error) => pageErrors.push(`page crashed: ${error.message}`));
+  // What the page asked for while loading shows that requests are seen.
+  const loading = [];
+  let loaded = false;
+  page.on('request', (request) => (loaded ? requests : loading).push(request.url()));
   await page.goto(url, { waitUntil: 'load' });
-  page.on('request', (request) => requests.push(request.url()));
-  return { page, requests };
+  loaded = true;
+  // WebKit's driver tells no requests: there they are not known.
+  return { page, requests: webkit ? null : requests, loading };
 }
 
 const finalStates = ['expanded', 'refused', 'unreadable'];
@@ -233,10 +245,18 @@ const track = (body, length = body.length) => {
   return Buffer.concat([hex('4D54726B'), size, body]);
 };
 
-describe('served from 127.0.0.1', () => {
+// The page as a user has it: the release's one file opened from disk, or
+// served by a web server.
+const origins = [
+  ['served from 127.0.0.1', () => serverUrl],
+  ['opened from disk', () => pathToFileURL(pagePath).href],
+];
+
+for (const [where, url] of origins) describe(where, () => {
   let page;
   let requests;
-  before(async () => ({ page, requests } = await openPage(serverUrl)));
+  let loading;
+  before(async () => ({ page, requests, loading } = await openPage(url())));
 
   test('says that files stay on the computer', async () => {
     const text = await page.$eval('body', (body) => body.innerText);
@@ -439,8 +459,13 @@ describe('served from 127.0.0.1', () => {
     assert.equal(digest, createHash('sha256').update(runCli(path, work).bytes).digest('hex'));
   });
 
-  test('makes no network request after it has loaded', () => {
-    const network = requests.filter((url) => !/^(blob|data):/.test(url));
+  test('makes no network request after it has loaded', (t) => {
+    if (!requests) {
+      t.skip('this browser\'s driver does not tell the requests a page makes');
+      return;
+    }
+    assert.ok(loading.length > 0, 'not even the page\'s loading was seen');
+    const network = requests.filter((href) => !/^(blob|data):/.test(href));
     assert.deepEqual(network, []);
   });
 });
@@ -448,37 +473,47 @@ describe('served from 127.0.0.1', () => {
 describe('a file the browser cannot read or hold', () => {
   // What the browser does when it cannot hold or read a file, planted in
   // the worker's own script before the page starts a worker.
+  const unreadable = 'File.prototype.arrayBuffer = () => ' +
+    "Promise.reject(new DOMException('The file could not be read', 'NotReadableError'));";
   const cases = [
     ['cannot hold it while reading', 'File.prototype.arrayBuffer = () => ' +
       "Promise.reject(new RangeError('Array buffer allocation failed'));",
-    /too large for the memory this browser gives a page/],
+    false, /too large for the memory this browser gives a page/],
     ['cannot hold it while copying', 'createSmfexpand = () => ' +
       "Promise.reject(new RangeError('Array buffer allocation failed'));",
-    /too large for the memory this browser gives a page/],
-    ['cannot read it', 'File.prototype.arrayBuffer = () => ' +
-      "Promise.reject(new DOMException('The file could not be read', 'NotReadableError'));",
-    /could not read it \(a folder, or a read error\)/],
+    false, /too large for the memory this browser gives a page/],
+    ['cannot read it, in a worker or on the page', unreadable, true,
+      /could not read it \(a folder, or a read error\)/],
   ];
-  for (const [what, planted, said] of cases) {
+  for (const [what, planted, plantedInPage, said] of cases) {
     test(`gets a message, not a crash, when the browser ${what}`, async () => {
       const { page } = await openPage(serverUrl);
-      await page.evaluate((code) => {
+      await page.evaluate((code, inPage) => {
         document.getElementById('worker-source').textContent += `\n${code}\n`;
-      }, planted);
+        if (inPage) {
+          File.prototype.arrayBuffer = () =>
+            Promise.reject(new DOMException('The file could not be read', 'NotReadableError'));
+        }
+      }, planted, plantedInPage);
       const [row] = await expand(page, [join(examples, 'scale.mid')]);
       assert.equal(row.state, 'unreadable');
       assert.match(row.text, said);
       await page.close();
     });
   }
-});
 
-describe('opened from disk', () => {
-  test('expands the example with no request beyond the page', async () => {
-    const { page, requests } = await openPage(pathToFileURL(pagePath).href);
-    const [row] = await expand(page, [join(examples, 'scale.mid')]);
-    assert.ok(row.bytes.equals(readFileSync(join(examples, 'scale-expanded.mid'))));
-    assert.deepEqual(requests.filter((url) => !/^(blob|data):/.test(url)), []);
+  // WebKit, for a page opened from disk: a worker cannot read a file the
+  // page can.
+  test('copies a file a worker cannot read but the page can, as the CLI does', async () => {
+    const { page } = await openPage(serverUrl);
+    await page.evaluate((code) => {
+      document.getElementById('worker-source').textContent += `\n${code}\n`;
+    }, unreadable);
+    const paths = [join(examples, 'scale.mid'), join(examples, 'scale.mid'),
+      writeInput('riff.mid', Buffer.from('RIFF....'))];
+    const rows = await expand(page, paths);
+    rows.forEach((row, i) => assertSameAsCli(row, paths[i]));
+    await page.close();
   });
 });
 
@@ -575,7 +610,16 @@ describe('odd files and what the page says of them', () => {
     }
   });
 
-  test('writes the files into a folder, keeping the names (origin-private file system)', async () => {
+  test('writes the files into a folder, keeping the names (origin-private file system)', async (t) => {
+    // Where the browser cannot write into a folder the user chooses
+    // (Firefox, WebKit), the page offers the ZIP only.
+    const offered = await page.evaluate(() => 'showDirectoryPicker' in window);
+    assert.equal(offered, browserName === 'chromium');
+    assert.equal(await page.$eval('#save-folder', (b) => b.hidden), !offered);
+    if (!await page.evaluate(() => Boolean(navigator.storage?.getDirectory))) {
+      t.skip('this browser has no origin-private file system to write into');
+      return;
+    }
     const written = await page.evaluate(async () => {
       const root = await navigator.storage.getDirectory();
       const files = [
@@ -589,11 +633,6 @@ describe('odd files and what the page says of them', () => {
       return [[...new Uint8Array(a)], [...new Uint8Array(b)]];
     });
     assert.deepEqual(written, [[1, 2, 3], [4, 5]]);
-    // Where the browser cannot write into a folder the user chooses
-    // (Firefox), the page offers the ZIP only.
-    const offered = await page.evaluate(() => 'showDirectoryPicker' in window);
-    assert.equal(offered, !firefox);
-    assert.equal(await page.$eval('#save-folder', (b) => b.hidden), !offered);
   });
 
   test('"Clear" removes every result and frees its memory', async () => {
@@ -641,10 +680,23 @@ describe('a worker that dies', () => {
 describe('accessibility', () => {
   const axeSource = readFileSync(join(dirname(fileURLToPath(import.meta.url)),
     '../node_modules/axe-core/axe.min.js'), 'utf8');
-  for (const width of [1280, 390]) {
-    test(`axe-core finds no violation at ${width} pixels, empty and with results`, async () => {
-      const { page } = await openPage(serverUrl);
+  // Sets the page's width, or skips where the browser's window cannot
+  // have it.
+  async function sized(t, page, width) {
+    try {
       await page.setViewport({ width, height: 900 });
+      return true;
+    } catch (error) {
+      t.skip(error.message);
+      await page.close();
+      return false;
+    }
+  }
+
+  for (const width of [1280, 390]) {
+    test(`axe-core finds no violation at ${width} pixels, empty and with results`, async (t) => {
+      const { page } = await openPage(serverUrl);
+      if (!await sized(t, page, width)) return;
       await page.addScriptTag({ content: axeSource });
       const violations = async () => page.evaluate(async () =>
         (await axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.length}`));
@@ -660,7 +712,7 @@ describe('accessibility', () => {
     // for each file.
     test(`the results are a table to a screen reader at ${width} pixels`, async (t) => {
       const { page } = await openPage(serverUrl);
-      await page.setViewport({ width, height: 900 });
+      if (!await sized(t, page, width)) return;
       await expand(page, [join(examples, 'scale.mid'),
         writeInput('bad.mid', Buffer.from('RIFF....'))]);
       let tree;
@@ -759,8 +811,10 @@ describe('folders', () => {
 
   test('a chosen folder gives every MIDI file inside, and the ZIP keeps its folders', async (t) => {
     const { page } = await openPage(serverUrl);
-    if (firefox) {
-      t.skip('WebDriver BiDi in this Firefox refuses a folder for a file input (setFiles fails)');
+    if (firefox || webkit) {
+      t.skip(firefox
+        ? 'WebDriver BiDi in this Firefox refuses a folder for a file input (setFiles fails)'
+        : 'WebKit\'s WebDriver cannot choose a folder for a file input');
       await page.close();
       return;
     }

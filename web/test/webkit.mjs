@@ -1,0 +1,249 @@
+// WebKit for the page's suite: WebKitGTK's MiniBrowser, driven over
+// classic WebDriver by its WebKitWebDriver through selenium-webdriver, with
+// the few calls of puppeteer's Page that the suite makes, so that one suite
+// runs in all three engines. What the driver cannot give (the requests a
+// page makes, its accessibility tree) throws, and the tests that need it
+// say so and skip.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { createServer } from 'node:net';
+import { Builder, Key } from 'selenium-webdriver';
+
+const miniBrowsers = ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  '/usr/libexec/webkit2gtk-4.1/MiniBrowser'];
+
+function findMiniBrowser() {
+  const found = process.env.MINIBROWSER || miniBrowsers.find((path) => existsSync(path));
+  if (!found) throw new Error('no MiniBrowser (webkit2gtk-driver); set MINIBROWSER');
+  return found;
+}
+
+function freePort() {
+  return new Promise((done, failed) => {
+    const probe = createServer();
+    probe.on('error', failed);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Errors the page throws or logs, kept in the page from the moment it has
+// loaded (classic WebDriver has no way in before).
+const watchErrors = `
+  if (!window.__suiteErrors) {
+    window.__suiteErrors = [];
+    addEventListener('error', (e) => __suiteErrors.push('page error: ' + e.message));
+    addEventListener('unhandledrejection', (e) =>
+      __suiteErrors.push('page error: ' + (e.reason && e.reason.message || e.reason)));
+    const error = console.error;
+    console.error = (...args) => { __suiteErrors.push('console error: ' + args.join(' ')); error.apply(console, args); };
+  }`;
+
+// A function of the suite and its arguments, as a script WebDriver runs;
+// a promise it returns is awaited by the driver.
+function script(fn) {
+  return `return (${fn}).apply(null, arguments);`;
+}
+const unwrap = (args) => args.map((arg) => (arg instanceof Handle ? arg.element : arg));
+
+class Handle {
+  constructor(page, element) {
+    this.page = page;
+    this.element = element;
+  }
+
+  async uploadFile(...paths) {
+    await this.element.sendKeys(paths.join('\n'));
+  }
+
+  async hover() {
+    await this.page.evaluate((element) => element.scrollIntoView({ block: 'center' }), this);
+    await this.page.driver.actions().move({ origin: this.element }).perform();
+  }
+
+  async focus() {
+    await this.page.evaluate((element) => element.focus(), this);
+  }
+
+  async evaluate(fn, ...args) {
+    return this.page.evaluate(fn, this, ...args);
+  }
+}
+
+class Page {
+  constructor(driver, service) {
+    this.driver = driver;
+    this.service = service;
+    this.keyboard = { press: (key) => this.press(key) };
+    this.accessibility = {
+      snapshot: async () => { throw new Error('WebKit\'s WebDriver gives no accessibility tree'); },
+    };
+  }
+
+  on(type) {
+    if (type === 'request') {
+      this.requestsUnknown = true;
+    }
+  }
+
+  async goto(url) {
+    await this.driver.get(url);
+    await this.driver.executeScript(watchErrors);
+  }
+
+  async errors() {
+    try {
+      return await this.driver.executeScript('return (window.__suiteErrors || []).splice(0);');
+    } catch (error) {
+      return [`page crashed: ${error.message}`];
+    }
+  }
+
+  async evaluate(fn, ...args) {
+    return this.driver.executeScript(script(fn), ...unwrap(args));
+  }
+
+  async waitForFunction(fn, options = {}, ...args) {
+    const deadline = Date.now() + (options.timeout ?? 30000);
+    for (;;) {
+      if (await this.evaluate(fn, ...args)) return;
+      if (Date.now() > deadline) throw new Error(`waiting failed: ${options.timeout} ms exceeded`);
+      await sleep(50);
+    }
+  }
+
+  async $(selector) {
+    const [element] = await this.driver.findElements({ css: selector });
+    return element ? new Handle(this, element) : null;
+  }
+
+  async $eval(selector, fn, ...args) {
+    const element = await this.$(selector);
+    if (!element) throw new Error(`no element matches ${selector}`);
+    return this.evaluate(fn, element, ...args);
+  }
+
+  async $$eval(selector, fn, ...args) {
+    return this.driver.executeScript(
+      `return (${fn}).apply(null, [[...document.querySelectorAll(arguments[0])],
+        ...[].slice.call(arguments, 1)]);`, selector, ...unwrap(args));
+  }
+
+  async click(selector) {
+    await (await this.driver.findElement({ css: selector })).click();
+  }
+
+  async press(key) {
+    await this.driver.actions().sendKeys(Key[key.toUpperCase()] ?? key).perform();
+  }
+
+  // The window is set so that the page's own viewport has the size asked.
+  async setViewport({ width, height }) {
+    const window = this.driver.manage().window();
+    await window.setRect({ width, height });
+    const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+    await window.setRect({ width: 2 * width - inner[0], height: 2 * height - inner[1] });
+    const reached = await this.evaluate(() => innerWidth);
+    if (reached !== width) {
+      throw new Error(`MiniBrowser's window is no narrower than ${reached} pixels`);
+    }
+  }
+
+  async addScriptTag({ content }) {
+    await this.evaluate((text) => {
+      const tag = document.createElement('script');
+      tag.textContent = text;
+      document.head.appendChild(tag);
+    }, content);
+  }
+
+  async close() {
+    await this.driver.quit().catch(() => {});
+    this.service.kill('SIGKILL');
+  }
+}
+
+// An X server of the suite's own (Xvfb), so that no window opens on the
+// user's screen; with no Xvfb, the display the suite was given.
+async function startDisplay() {
+  const found = (process.env.PATH || '').split(':').map((dir) => join(dir, 'Xvfb'))
+    .find((path) => existsSync(path));
+  if (!found) {
+    if (process.env.DISPLAY) return { env: process.env, stop() {} };
+    throw new Error('no Xvfb on PATH (package xvfb) and no DISPLAY');
+  }
+  const server = spawn(found, ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1600x1200x24'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((done, failed) => {
+    let text = '';
+    server.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done(text.trim());
+    });
+    server.on('exit', (code) => failed(new Error(`Xvfb stopped (${code})`)));
+  });
+  return { env: { ...process.env, DISPLAY: `:${display}` }, stop: () => server.kill('SIGKILL') };
+}
+
+// Each page is a browser of its own: WebKitWebDriver holds one session.
+// Every process started here is killed when the suite ends, however it
+// ends.
+export function launchWebKit({ driver = process.env.WEBKIT_WEBDRIVER || 'WebKitWebDriver' } = {}) {
+  const pages = new Set();
+  const children = new Set();
+  process.on('exit', () => children.forEach((child) => child.kill('SIGKILL')));
+  let display = null;
+  return {
+    async newPage() {
+      if (!display) {
+        display = startDisplay();
+        display.then(({ stop }) => children.add({ kill: stop }), () => {});
+      }
+      const { env } = await display;
+      const port = await freePort();
+      const service = spawn(driver, [`--port=${port}`], { stdio: 'ignore', env });
+      children.add(service);
+      service.on('exit', () => children.delete(service));
+      const server = `http://127.0.0.1:${port}`;
+      let session;
+      for (let tries = 0; !session; tries++) {
+        try {
+          session = await new Builder().usingServer(server).withCapabilities({
+            browserName: 'MiniBrowser',
+            'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] },
+          }).build();
+        } catch (error) {
+          if (tries > 100) {
+            service.kill('SIGKILL');
+            throw error;
+          }
+          await sleep(100);
+        }
+      }
+      await session.manage().setTimeouts({ script: 120000, pageLoad: 60000 });
+      const page = new Page(session, service);
+      pages.add(page);
+      const close = page.close.bind(page);
+      page.close = async () => {
+        pages.delete(page);
+        await close();
+      };
+      return page;
+    },
+    async errors() {
+      const all = [];
+      for (const page of pages) all.push(...await page.errors());
+      return all;
+    },
+    async close() {
+      for (const page of [...pages]) await page.close();
+      if (display) (await display).stop();
+    },
+  };
+}
