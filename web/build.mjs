@@ -1,11 +1,12 @@
 // Builds the self-contained page:
 //   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE
-// The tool's WebAssembly module (with the module embedded), the workers,
-// the table of result codes and fflate (from NODE_MODULES) are put into
-// index.html, so that the page needs nothing beside it, opened from disk or
-// from any static server; so are the licences of all that it holds, and
-// the version and address of the project.
+// The tool's WebAssembly module (with the module embedded) and the page's
+// modules in src/, each script bundled by esbuild (from NODE_MODULES), are
+// put into index.html, so that the page needs nothing beside it, opened
+// from disk or from any static server; so are the licences of all that it
+// holds, and the version and address of the project.
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -16,6 +17,16 @@ if (!/^\d+\.\d+\.\d+$/.test(version ?? '') || !/^https:\/\//.test(homepage ?? ''
   throw new Error('usage: node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE');
 }
 const read = (path) => readFileSync(path, 'utf8');
+const esbuild = createRequire(join(nodeModules, 'package.json'))('esbuild');
+
+// A script and the modules it imports, as one classic script.
+function bundle(entry) {
+  const result = esbuild.buildSync({
+    entryPoints: [join(here, 'src', entry)], bundle: true, format: 'iife',
+    target: ['es2020'], charset: 'utf8', legalComments: 'none', write: false,
+  });
+  return result.outputFiles[0].text;
+}
 
 function inline(name, text) {
   if (/<\/script/i.test(text)) {
@@ -27,14 +38,11 @@ function inline(name, text) {
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-// Every notice the page must carry: its own, fflate's, and those of the
-// parts of emscripten that the tool's WebAssembly links in, pinned in
-// notices/ so that every build carries the same.
-const fflate = join(nodeModules, 'fflate');
+// Every notice the page must carry: its own, and those of the parts of
+// emscripten that the tool's WebAssembly links in, pinned in notices/ so
+// that every build carries the same.
 const notices = [
   ['smfexpand (this page)', read(projectLicense)],
-  [`fflate ${JSON.parse(read(join(fflate, 'package.json'))).version} (the ZIP)`,
-    read(join(fflate, 'LICENSE'))],
   ['emscripten (the runtime of the tool\'s script)', read(join(here, 'notices/emscripten.txt'))],
   ['musl (the C library)', read(join(here, 'notices/musl.txt'))],
   ['dlmalloc (the memory allocator)', read(join(here, 'notices/dlmalloc.txt'))],
@@ -48,11 +56,9 @@ for (const [name, text] of notices) {
 const licences = notices.map(([name, text]) => `${name}\n\n${text.trim()}`).join('\n\n----\n\n');
 
 const pieces = {
-  '/*WORKER*/': inline('worker', read(toolJs) + '\n' + read(join(here, 'worker.js'))),
-  '/*ZIPWORKER*/': inline('zip worker',
-    read(join(fflate, 'umd/index.js')) + '\n' + read(join(here, 'zip-worker.js'))),
-  '/*CODES*/': inline('codes', read(join(here, 'codes.js'))),
-  '/*PAGE*/': inline('page', read(join(here, 'page.js'))),
+  '/*WORKER*/': inline('worker', read(toolJs) + '\n' + bundle('worker.js')),
+  '/*ZIPWORKER*/': inline('zip worker', bundle('zip-worker.js')),
+  '/*PAGE*/': inline('page', bundle('page.js')),
   '/*LICENCES*/': escapeHtml(licences),
   '/*VERSION*/': escapeHtml(version),
   '/*HOMEPAGE*/': escapeHtml(homepage),

@@ -2,7 +2,9 @@
 // workers copy them with the tool, and shows a row per file with its
 // download link, or the tool's own code and lines with a plain sentence.
 // Nothing here reads or writes MIDI: the tool does.
-'use strict';
+import { resultCodes } from './codes.js';
+import { downloadName, midiName, outputName } from './names.js';
+import { count, formatSize, number } from './words.js';
 
 const resultsBody = document.getElementById('results');
 const downloadAll = document.getElementById('download-all');
@@ -22,11 +24,10 @@ const largestFile = 700 * MiB;
 // What the copies running at once may hold, about three times their
 // files' size each (the file, its copy in the tool's memory, the result).
 const memoryBudget = 1536 * MiB;
-const midiName = /\.(mid|midi|smf|kar)$/i;
 
 const entries = [];     // every file given, in order: see addEntry
 const waiting = [];     // entries not yet started, in order
-const takenNames = new Set();  // output names, in lower case
+const takenNames = new Set();  // output names given: see outputName
 const workers = [];     // { worker, entries, posted } for each worker of the pool
 let running = 0;        // bytes of the files being copied
 // Set once a worker could not read a file that the page could (WebKit, for
@@ -34,43 +35,6 @@ let running = 0;        // bytes of the files being copied
 let pageReads = false;
 let zipWorker = null;
 
-function formatSize(bytes) {
-  if (bytes < KiB) return bytes + ' B';
-  if (bytes < MiB) return (bytes / KiB).toFixed(1) + ' KiB';
-  return (bytes / MiB).toFixed(1) + ' MiB';
-}
-
-// The one name for a file's output, used for its link, its ZIP entry and
-// its file in a chosen folder. `path` is the file's name, or its path
-// inside a chosen or dropped folder (whose folders are kept). No part may
-// climb out of the folder, hold a control or bidirectional-formatting
-// character or one that Windows forbids, end in a dot or a space, or be a
-// Windows device name; no two names differ only in letter case.
-function outputName(path) {
-  const parts = path.split('/').filter((part) => part !== '' && part !== '.');
-  const cleaned = parts.map((part, i) => {
-    let clean = part
-      .replace(/[\u0000-\u001f\u007f-\u009f\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '')
-      .replace(/[<>:"|?*\\]/g, '_')
-      .replace(/^\.\.$/, '_')
-      .replace(/[. ]+$/, '');
-    if (i === parts.length - 1) {
-      clean = clean.replace(midiName, '') + '-expanded.mid';
-    }
-    if (clean === '' || /^\.+$/.test(clean)) clean = '_';
-    if (/^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(clean)) {
-      clean = '_' + clean;
-    }
-    return clean;
-  });
-  const base = cleaned.join('/');
-  let name = base;
-  for (let n = 2; takenNames.has(name.toLowerCase()); n++) {
-    name = base.replace(/-expanded\.mid$/, ` (${n})-expanded.mid`);
-  }
-  takenNames.add(name.toLowerCase());
-  return name;
-}
 
 function cell(element, className, label) {
   const td = document.createElement('td');
@@ -99,7 +63,7 @@ function addEntry(file, path) {
   const element = document.createElement('tr');
   element.dataset.name = path;
   const entry = {
-    file, path, element, state: '', outName: outputName(path),
+    file, path, element, state: '', outName: outputName(path, takenNames),
     nameCell: cell(element, 'name'),
     before: cell(element, 'size before', 'Before'),
     after: cell(element, 'size after', 'After'),
@@ -149,17 +113,17 @@ function updateSummary() {
 }
 
 function writeSummary() {
-  const count = (state) => entries.filter((e) => e.state === state).length;
+  const tally = (state) => entries.filter((e) => e.state === state).length;
   const done = entries.filter((e) => e.state === 'expanded');
   const same = done.filter((e) => e.outputSize === e.file.size).length;
   const added = done.reduce((sum, e) => sum + e.outputSize - e.file.size, 0);
-  const unreadable = count('unreadable');
-  const left = count('waiting') + count('copying');
-  const parts = [`${done.length} expanded`, `${same} of them unchanged in size`,
-    `${count('refused')} refused`];
-  if (unreadable) parts.push(`${unreadable} could not be read`);
-  parts.push(`${added} bytes added`);
-  if (left) parts.push(`${left} still to do`);
+  const unreadable = tally('unreadable');
+  const left = tally('waiting') + tally('copying');
+  const parts = [`${number(done.length)} expanded`, `${number(same)} of them unchanged in size`,
+    `${number(tally('refused'))} refused`];
+  if (unreadable) parts.push(`${number(unreadable)} could not be read`);
+  parts.push(`${count(added, 'byte')} added`);
+  if (left) parts.push(`${number(left)} still to do`);
   summary.textContent = entries.length ? parts.join(', ') + '.' : '';
   if (!left && entries.length) announce.textContent = summary.textContent;
   downloadAll.disabled = done.length === 0 || zipWorker !== null;
@@ -197,7 +161,7 @@ function showExpanded(entry) {
   note.className = 'note';
   note.textContent = entry.outputSize === entry.file.size
     ? 'No event relied on running status: the copy is the same as the file.'
-    : `${entry.outputSize - entry.file.size} events gained their status byte.`;
+    : `${count(entry.outputSize - entry.file.size, 'event')} gained their status byte.`;
   setState(entry, 'expanded', linkTo(entry));
   entry.status.appendChild(note);
   finished(entry);
@@ -212,8 +176,8 @@ function showExpanded(entry) {
 function linkTo(entry) {
   const link = document.createElement('a');
   link.href = '#';
-  link.download = entry.outName;
-  link.append('Download ', isolated(entry.outName));
+  link.download = downloadName(entry.outName);
+  link.append('Download ', isolated(link.download));
   const ready = () => {
     if (!entry.url) {
       entry.url = URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
@@ -465,7 +429,7 @@ downloadAll.addEventListener('click', () => {
   zipWorker = new Worker(url);
   URL.revokeObjectURL(url);
   downloadAll.disabled = true;
-  zipStatus.textContent = `Making the ZIP of ${files.length} files…`;
+  zipStatus.textContent = `Making the ZIP of ${count(files.length, 'file')}…`;
   const finish = (text) => {
     zipWorker.terminate();
     zipWorker = null;
@@ -475,7 +439,7 @@ downloadAll.addEventListener('click', () => {
   zipWorker.onmessage = (event) => {
     const message = event.data;
     if (message.kind === 'progress') {
-      zipStatus.textContent = `Making the ZIP: ${message.done} of ${message.total} files…`;
+      zipStatus.textContent = `Making the ZIP: ${number(message.done)} of ${count(message.total, 'file')}…`;
     } else if (message.kind === 'failed') {
       finish(/memory|allocation|RangeError/i.test(message.message)
         ? 'The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.'
@@ -489,7 +453,7 @@ downloadAll.addEventListener('click', () => {
       link.remove();
       // The download has its own copy once it has started.
       setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      finish(`The ZIP of ${files.length} files is ready (${formatSize(message.zip.size)}).`);
+      finish(`The ZIP of ${count(files.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
     }
   };
   zipWorker.onerror = (event) => {
@@ -525,10 +489,10 @@ if ('showDirectoryPicker' in window) {
       return;  // the user chose none
     }
     const files = expandedFiles();
-    zipStatus.textContent = `Saving ${files.length} files…`;
+    zipStatus.textContent = `Saving ${count(files.length, 'file')}…`;
     try {
       await writeInto(directory, files);
-      zipStatus.textContent = `Saved ${files.length} files into the folder.`;
+      zipStatus.textContent = `Saved ${count(files.length, 'file')} into the folder.`;
     } catch (error) {
       zipStatus.textContent = `The files could not all be saved: ${error.message}`;
     }
@@ -548,5 +512,5 @@ clearButton.addEventListener('click', () => {
   updateSummary();
 });
 
-window.smfexpandPage = { outputName, writeInto, filesBelow };
+window.smfexpandPage = { writeInto, filesBelow };
 updateSummary();

@@ -2,9 +2,7 @@
 // table of exit codes says it (a test holds the two equal), and for the
 // page's rows a plain sentence on what is wrong with the file and, where
 // there is something to do, what.
-'use strict';
-
-const resultCodes = {
+export const resultCodes = {
   '-1': {
     meaning: 'wrong number of arguments (version and usage printed)',
     plain: 'The page called the tool wrongly.',

@@ -1,0 +1,78 @@
+// The one name for a file's output, used for its ZIP entry and its file in
+// a chosen folder; its link downloads it under the last part alone.
+
+export const midiName = /\.(mid|midi|smf|kar)$/i;
+
+// What most file systems allow of one part of a path, in UTF-8 bytes.
+const longestPart = 255;
+
+const encoder = new TextEncoder();
+const utf8Length = (text) => encoder.encode(text).length;
+
+// `text` cut to at most `bytes` UTF-8 bytes, between two characters as a
+// reader sees them (an accent stays on its letter, an emoji whole).
+function cutTo(text, bytes) {
+  if (utf8Length(text) <= bytes) return text;
+  const pieces = typeof Intl.Segmenter === 'function'
+    ? [...new Intl.Segmenter().segment(text)].map((piece) => piece.segment) : [...text];
+  let cut = '';
+  let used = 0;
+  for (const piece of pieces) {
+    used += utf8Length(piece);
+    if (used > bytes) break;
+    cut += piece;
+  }
+  return cut;
+}
+
+// No part may climb out of the folder, hold a control or
+// bidirectional-formatting character or one that Windows forbids, end in a
+// dot or a space, or be a Windows device name.
+function cleanChars(part) {
+  return part
+    .replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '')
+    .replace(/[<>:"|?*\\]/g, '_')
+    .replace(/[. ]+$/, '');
+}
+
+function notDevice(part) {
+  return /^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(part) ? '_' + part : part;
+}
+
+function folderName(part) {
+  const clean = cutTo(cleanChars(part), longestPart).replace(/[. ]+$/, '');
+  return notDevice(clean === '' ? '_' : clean);
+}
+
+// The file's own name, with "-expanded" (and " (N)" for the Nth of a name)
+// before its MIDI extension, kept as it was; a name without one gets
+// ".mid". The name is cut, never the ending, to fit in a part.
+function fileName(part, n) {
+  const extension = part.match(midiName)?.[0] ?? '';
+  const stem = cleanChars(part.slice(0, part.length - extension.length));
+  const ending = `${n > 1 ? ` (${n})` : ''}-expanded${extension || '.mid'}`;
+  return notDevice(cutTo(stem, longestPart - utf8Length(ending)) + ending);
+}
+
+// Names already given are compared as most file systems do: in one
+// Unicode normal form and without letter case.
+const key = (name) => name.normalize('NFC').toLowerCase();
+
+// The output name of the file at `path` (its name, or its path inside a
+// chosen or dropped folder, whose folders are kept); no two names that
+// `taken` holds differ only in letter case or normal form.
+export function outputName(path, taken) {
+  const parts = path.split('/').filter((part) => part !== '' && part !== '.');
+  const last = parts.pop() ?? '';
+  const folders = parts.map(folderName);
+  const within = folders.length ? folders.join('/') + '/' : '';
+  let name = within + fileName(last, 1);
+  for (let n = 2; taken.has(key(name)); n++) name = within + fileName(last, n);
+  taken.add(key(name));
+  return name;
+}
+
+// The name a single download carries: the file's own, without its folders.
+export function downloadName(name) {
+  return name.slice(name.lastIndexOf('/') + 1);
+}

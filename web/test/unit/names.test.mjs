@@ -1,0 +1,71 @@
+// Output names: safe on every file system, unique, and the file's own.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { downloadName, outputName } from '../../src/names.js';
+
+const utf8 = (text) => Buffer.byteLength(text);
+
+test('every output name is safe and unique, in the order given', () => {
+  const cases = [
+    ['scale.mid', 'scale-expanded.mid'],
+    ['Scale.MID', 'Scale (2)-expanded.MID'],
+    ['scale.mid', 'scale (3)-expanded.mid'],
+    ['song.kar', 'song-expanded.kar'],
+    ['song.midi', 'song-expanded.midi'],
+    ['song.midi.txt', 'song.midi.txt-expanded.mid'],
+    ['..\\..\\zipslip.mid', '.._.._zipslip-expanded.mid'],
+    ['<\\script>.mid', '__script_-expanded.mid'],
+    ['a:b|c?d*e"f.mid', 'a_b_c_d_e_f-expanded.mid'],
+    ['evil\u202Edim.exe.mid', 'evildim.exe-expanded.mid'],
+    ['iso\u2066la\u2067te\u2068d\u2069.mid', 'isolated-expanded.mid'],
+    ['mark\u200Fed\u200E\u061C.mid', 'marked-expanded.mid'],
+    ['tab\there\u0007.mid', 'tabhere-expanded.mid'],
+    ['con.mid', 'con-expanded.mid'],
+    ['con.x.mid', '_con.x-expanded.mid'],
+    ['con/tune.mid', '_con/tune-expanded.mid'],
+    ['LPT1.mid/aux.txt/x.mid', '_LPT1.mid/_aux.txt/x-expanded.mid'],
+    ['folder/sub/tune.mid', 'folder/sub/tune-expanded.mid'],
+    ['../up/tune.mid', '_/up/tune-expanded.mid'],
+    ['dots. /tune.mid', 'dots/tune-expanded.mid'],
+  ];
+  const taken = new Set();
+  assert.deepEqual(cases.map(([path]) => outputName(path, taken)), cases.map(([, name]) => name));
+});
+
+test('one name spelt composed and decomposed is one name, numbered', () => {
+  const taken = new Set();
+  const composed = outputName('Caf\u00e9/M\u00fasica.mid', taken);
+  const decomposed = outputName('Cafe\u0301/Mu\u0301sica.mid', taken);
+  assert.equal(composed, 'Caf\u00e9/M\u00fasica-expanded.mid');
+  assert.equal(decomposed, 'Cafe\u0301/Mu\u0301sica (2)-expanded.mid');
+});
+
+test('no part of a name is over 255 UTF-8 bytes, and none is cut inside a character', () => {
+  const taken = new Set();
+  for (const [stem, unit] of [['a', 1], ['é', 2], ['日', 3], ['🎹', 4], ['e\u0301', 3]]) {
+    for (const length of [240, 248, 255, 300]) {
+      const long = stem.repeat(Math.ceil(length / unit));
+      for (const path of [`${long}.mid`, `${long}/${long}.kar`]) {
+        const name = outputName(path, taken);
+        for (const part of name.split('/')) {
+          assert.ok(utf8(part) <= 255, `${utf8(part)} bytes: ${part}`);
+          assert.ok(!part.includes('\ufffd'));
+        }
+        const last = name.split('/').pop();
+        assert.match(last, /-expanded\.(mid|kar)$/);
+        // Cut between whole characters: only whole stems remain.
+        const kept = last.replace(/( \(\d+\))?-expanded\.(mid|kar)$/, '');
+        assert.equal(kept, stem.repeat(kept.length / stem.length));
+        assert.ok(kept.length > 0);
+      }
+    }
+  }
+  // A 248-byte name, numbered, still fits.
+  const name = outputName(`${'b'.repeat(248)}.mid`, new Set([`${'b'.repeat(242)}-expanded.mid`]));
+  assert.ok(utf8(name) <= 255, `${utf8(name)}`);
+});
+
+test('a single download carries the file\'s own name, without its folders', () => {
+  assert.equal(downloadName('My MIDI/Folk/Ballads/theme-expanded.mid'), 'theme-expanded.mid');
+  assert.equal(downloadName('theme-expanded.mid'), 'theme-expanded.mid');
+});
