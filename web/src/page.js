@@ -4,7 +4,7 @@
 // Nothing here reads or writes MIDI: the tool does.
 import { resultCodes } from './codes.js';
 import { downloadName, midiName, outputName } from './names.js';
-import { count, formatSize, number } from './words.js';
+import { count, expandedNote, formatSize, number, summaryLine } from './words.js';
 
 const resultsBody = document.getElementById('results');
 const downloadAll = document.getElementById('download-all');
@@ -68,7 +68,7 @@ function addEntry(file, path) {
     before: cell(element, 'size before', 'Before'),
     after: cell(element, 'size after', 'After'),
     status: cell(element, 'result', 'Result'),
-    progress: null, output: null, outputSize: 0, url: null, code: null,
+    progress: null, output: null, outputSize: 0, gained: 0, leftOut: 0, url: null, code: null,
   };
   entry.nameCell.appendChild(isolated(path));
   entry.before.textContent = formatSize(file.size);
@@ -115,16 +115,17 @@ function updateSummary() {
 function writeSummary() {
   const tally = (state) => entries.filter((e) => e.state === state).length;
   const done = entries.filter((e) => e.state === 'expanded');
-  const same = done.filter((e) => e.outputSize === e.file.size).length;
-  const added = done.reduce((sum, e) => sum + e.outputSize - e.file.size, 0);
-  const unreadable = tally('unreadable');
+  const sum = (key) => done.reduce((total, e) => total + e[key], 0);
   const left = tally('waiting') + tally('copying');
-  const parts = [`${number(done.length)} expanded`, `${number(same)} of them unchanged in size`,
-    `${number(tally('refused'))} refused`];
-  if (unreadable) parts.push(`${number(unreadable)} could not be read`);
-  parts.push(`${count(added, 'byte')} added`);
-  if (left) parts.push(`${number(left)} still to do`);
-  summary.textContent = entries.length ? parts.join(', ') + '.' : '';
+  summary.textContent = entries.length ? summaryLine({
+    expanded: done.length,
+    same: done.filter((e) => e.gained === 0 && e.leftOut === 0).length,
+    refused: tally('refused'),
+    unreadable: tally('unreadable'),
+    added: sum('gained'),
+    leftOut: sum('leftOut'),
+    left,
+  }) : '';
   if (!left && entries.length) announce.textContent = summary.textContent;
   downloadAll.disabled = done.length === 0 || zipWorker !== null;
   saveFolder.disabled = done.length === 0;
@@ -137,6 +138,10 @@ function showResult(entry, message) {
   if (message.code === 0) {
     entry.output = message.output;
     entry.outputSize = message.output.size ?? message.output.byteLength;
+    // What the copy did: the status bytes it gave, and the bytes after the
+    // last track that it left out.
+    entry.gained = entry.outputSize - message.read;
+    entry.leftOut = entry.file.size - message.read;
     showExpanded(entry);
     return;
   }
@@ -159,9 +164,7 @@ function showExpanded(entry) {
   entry.after.textContent = formatSize(entry.outputSize);
   const note = document.createElement('div');
   note.className = 'note';
-  note.textContent = entry.outputSize === entry.file.size
-    ? 'No event relied on running status: the copy is the same as the file.'
-    : `${count(entry.outputSize - entry.file.size, 'event')} gained their status byte.`;
+  note.textContent = expandedNote(entry);
   setState(entry, 'expanded', linkTo(entry));
   entry.status.appendChild(note);
   finished(entry);

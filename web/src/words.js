@@ -21,3 +21,26 @@ export function formatSize(bytes, locale = undefined) {
   if (bytes < MiB) return `${number(bytes / KiB, locale, 1)} KiB`;
   return `${number(bytes / MiB, locale, 1)} MiB`;
 }
+
+// What a row says of its expanded file: how many events gained a status
+// byte, and how many bytes after the last track were left out.
+export function expandedNote({ gained, leftOut }, locale = undefined) {
+  const said = gained === 0
+    ? (leftOut === 0 ? 'No event relied on running status: the copy is the same as the file.'
+      : 'No event relied on running status.')
+    : `${count(gained, 'event', 'events', locale)} gained ${gained === 1 ? 'its' : 'their'} status byte.`;
+  if (leftOut === 0) return said;
+  return `${said} ${count(leftOut, 'byte', 'bytes', locale)} after the last track ${leftOut === 1 ? 'was' : 'were'} left out, as the tool does.`;
+}
+
+// The line under the table: what became of every file given so far.
+export function summaryLine({ expanded, same, refused, unreadable, added, leftOut, left },
+  locale = undefined) {
+  const n = (value) => number(value, locale);
+  const parts = [`${n(expanded)} expanded`, `${n(same)} of them unchanged`, `${n(refused)} refused`];
+  if (unreadable) parts.push(`${n(unreadable)} could not be read`);
+  parts.push(`${count(added, 'status byte', 'status bytes', locale)} added`);
+  if (leftOut) parts.push(`${count(leftOut, 'byte', 'bytes', locale)} after last tracks left out`);
+  if (left) parts.push(`${n(left)} still to do`);
+  return parts.join(', ') + '.';
+}

@@ -1,6 +1,6 @@
 // The copy of one file at a time, off the page's thread. createSmfexpand
 // is the WebAssembly module of the tool, embedded before this script.
-'use strict';
+import { copiedExtent } from './extent.js';
 
 const SOURCE = '/work/source.mid';
 const DEST = '/work/dest.mid';
@@ -108,6 +108,7 @@ async function copy({ file, bytes: given, unread, small }) {
       watchReads(FS, SOURCE, (done, total) =>
         self.postMessage({ kind: 'progress', done, total }));
     }
+    const source = new Uint8Array(bytes);
     const code = ccall('smfexpand_run', 'number', ['string', 'string'],
                        [SOURCE, DEST]);
     // A small result goes back as its bytes, handed over without a copy; a
@@ -125,7 +126,8 @@ async function copy({ file, bytes: given, unread, small }) {
     for (const path of [SOURCE, DEST]) {
       if (FS.analyzePath(path).exists) FS.unlink(path);
     }
-    self.postMessage({ kind: 'done', code, lines, output },
+    const read = code === 0 ? copiedExtent(source) : null;
+    self.postMessage({ kind: 'done', code, lines, output, read },
                      output instanceof ArrayBuffer ? [output] : []);
   } catch (error) {
     tool = null;

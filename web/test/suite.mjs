@@ -558,9 +558,42 @@ describe('odd files and what the page says of them', () => {
     const isolated = await page.$$eval('#results td.name bdi', (all) => all.length);
     assert.equal(isolated, rows.length);
     const summary = await page.$eval('#summary', (p) => p.textContent);
-    assert.equal(summary, '8 expanded, 1 of them unchanged in size, 3 refused, 37 bytes added.');
+    assert.equal(summary, '8 expanded, 1 of them unchanged, 3 refused, 37 status bytes added.');
     const said = await page.$eval('#announce', (live) => live.textContent);
     assert.equal(said, summary);
+  });
+
+  test('what a copy leaves out after the last track is counted and said, never as a negative', async () => {
+    const { page: own } = await openPage(serverUrl);
+    // A note-on, then `n` notes relying on running status.
+    const song = (n) => {
+      const body = [hex('00903C40')];
+      for (let i = 0; i < n; i++) body.push(hex('003C40'));
+      body.push(hex('00FF2F00'));
+      return Buffer.concat([header(1), track(Buffer.concat(body))]);
+    };
+    // Numbers as the browser's locale writes them.
+    const [n4190, n3000, n27030, n7190, n31220] = await own.evaluate((values) =>
+      values.map((value) => new Intl.NumberFormat().format(value)), [4190, 3000, 27030, 7190, 31220]);
+    const cases = [
+      // As much left out as gained: the file and its copy are the same size.
+      [Buffer.concat([song(4190), Buffer.alloc(4190, 0x55)]),
+        `${n4190} events gained their status byte. ${n4190} bytes after the last track were left out`],
+      // Two songs one after the other: the second is left out.
+      [Buffer.concat([song(3000), song(9000)]),
+        `${n3000} events gained their status byte. ${n27030} bytes after the last track were left out`],
+    ];
+    const paths = cases.map(([bytes], i) => writeInput(`trailing${i}.mid`, bytes));
+    const rows = await expand(own, paths);
+    rows.forEach((row, i) => {
+      assertSameAsCli(row, paths[i]);
+      assert.ok(row.text.split('\n').some((line) => line.startsWith(cases[i][1])), row.text);
+    });
+    const summary = await own.$eval('#summary', (p) => p.textContent);
+    assert.equal(summary, `2 expanded, 0 of them unchanged, 0 refused, ${n7190} status bytes added, ` +
+      `${n31220} bytes after last tracks left out.`);
+    assert.doesNotMatch(await own.$eval('#results', (t) => t.textContent), /[−-]\d/);
+    await own.close();
   });
 
   test('the same file twice gives two rows, numbered in the order given', async () => {

@@ -1,0 +1,55 @@
+// The figures of a copy: how much of the file it read, and what the row
+// and the summary say of it, never a negative count.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { copiedExtent } from '../../src/extent.js';
+import { expandedNote, summaryLine } from '../../src/words.js';
+
+const hex = (text) => Buffer.from(text.replace(/\s+/g, ''), 'hex');
+const header = (tracks) => Buffer.concat([hex('4D546864 00000006 0001'),
+  Buffer.from([tracks >> 8, tracks & 0xff]), hex('0060')]);
+const track = (body) => {
+  const size = Buffer.alloc(4);
+  size.writeUInt32BE(body.length);
+  return Buffer.concat([hex('4D54726B'), size, body]);
+};
+
+test('a copy reads the header and the declared tracks, and nothing after them', () => {
+  const song = Buffer.concat([header(2), track(hex('00903C40 003C00 00FF2F00')),
+    track(hex('00FF2F00'))]);
+  const cases = [
+    ['a file of its tracks alone', song, song.length],
+    ['bytes after the last track', Buffer.concat([song, hex('DEADBEEF')]), song.length],
+    ['two songs one after the other', Buffer.concat([song, song]), song.length],
+    ['no track at all', Buffer.concat([header(0), song]), 14],
+  ];
+  for (const [what, bytes, read] of cases) {
+    // From the middle of a larger buffer too, as a worker may hold it.
+    const larger = new Uint8Array(bytes.length + 5);
+    larger.set(bytes, 5);
+    const held = larger.subarray(5);
+    assert.equal(copiedExtent(new Uint8Array(bytes)), read, what);
+    assert.equal(copiedExtent(held), read, what);
+  }
+});
+
+test('a row says what its copy did, left-out bytes included', () => {
+  const cases = [
+    [{ gained: 0, leftOut: 0 }, 'No event relied on running status: the copy is the same as the file.'],
+    [{ gained: 1, leftOut: 0 }, '1 event gained its status byte.'],
+    [{ gained: 4190, leftOut: 4190 },
+      '4,190 events gained their status byte. 4,190 bytes after the last track were left out, as the tool does.'],
+    [{ gained: 0, leftOut: 1 },
+      'No event relied on running status. 1 byte after the last track was left out, as the tool does.'],
+  ];
+  for (const [figures, said] of cases) assert.equal(expandedNote(figures, 'en-US'), said);
+});
+
+test('the summary counts every file, and the bytes added and left out', () => {
+  assert.equal(summaryLine({ expanded: 8, same: 1, refused: 3, unreadable: 0, added: 37,
+    leftOut: 0, left: 0 }, 'en-US'), '8 expanded, 1 of them unchanged, 3 refused, 37 status bytes added.');
+  assert.equal(summaryLine({ expanded: 1204, same: 0, refused: 1, unreadable: 2, added: 1,
+    leftOut: 22483, left: 3796 }, 'en-US'),
+  '1,204 expanded, 0 of them unchanged, 1 refused, 2 could not be read, 1 status byte added, ' +
+    '22,483 bytes after last tracks left out, 3,796 still to do.');
+});
