@@ -31,7 +31,7 @@ export const resultCodes = {
   '-6': {
     meaning: 'the header chunk\'s length is not 6',
     plain: 'The file\'s header is not the size a Standard MIDI File\'s is.',
-    advice: '',
+    advice: 'Open it in a MIDI editor or player and save it again as a Standard MIDI File, then try again.',
   },
   '-7': {
     meaning: 'the format is neither 0 nor 1',
@@ -51,7 +51,7 @@ export const resultCodes = {
   '-10': {
     meaning: 'a declared track does not begin with `MTrk`',
     plain: 'The file holds fewer tracks than its header says, or something else where a track should be.',
-    advice: '',
+    advice: 'Get the file again from where it came from, or open it in a MIDI editor and save it again.',
   },
   '-11': {
     meaning: 'the output position of a track\'s length field cannot be saved (DEST not seekable)',
@@ -61,12 +61,12 @@ export const resultCodes = {
   '-12': {
     meaning: 'a track\'s events do not end exactly at its declared length',
     plain: 'A track\'s stated length does not match its events: the file is damaged.',
-    advice: '',
+    advice: 'Get the file again from where it came from, or open it in a MIDI editor and save it again.',
   },
   '-13': {
     meaning: 'a rewritten track would be longer than 2^32 − 1 bytes',
     plain: 'A track would grow past 4 GiB, the most a MIDI track can hold.',
-    advice: '',
+    advice: 'Split that track into shorter ones in a MIDI editor, then try again.',
   },
   '-14': {
     meaning: 'the output position after a track cannot be saved',
@@ -86,7 +86,7 @@ export const resultCodes = {
   '-17': {
     meaning: 'a variable-length quantity runs past 4 bytes',
     plain: 'A time or a length in the file is longer than MIDI allows: the file is damaged.',
-    advice: '',
+    advice: 'Get the file again from where it came from, or open it in a MIDI editor and save it again.',
   },
   '-18': {
     meaning: 'a data byte cannot be pushed back onto the input',
@@ -100,13 +100,13 @@ export const resultCodes = {
   },
   '-20': {
     meaning: 'an unsupported status byte: 0xF1 to 0xF6 or 0xF8 to 0xFE',
-    plain: 'The file holds a real-time or system common message, which a MIDI file may not hold.',
-    advice: '',
+    plain: 'The file holds a message that belongs only on a live MIDI cable (a clock tick or a song position, for example), which a MIDI file may not hold.',
+    advice: 'Open it in a MIDI editor or player and save it again as a Standard MIDI File, then try again.',
   },
   '-21': {
     meaning: 'closing SOURCE fails',
     plain: 'The copy could not close the file it read.',
-    advice: 'Try again.',
+    advice: 'Try again; if it happens again, reload the page and give the file alone.',
   },
   '-22': {
     meaning: 'closing DEST fails (for example, the disk is full)',

@@ -76,3 +76,8 @@ export function outputName(path, taken) {
 export function downloadName(name) {
   return name.slice(name.lastIndexOf('/') + 1);
 }
+
+// The ZIP of the files of one folder is named after it.
+export function zipName(folder) {
+  return `${cutTo(folderName(folder), longestPart - 13)}-expanded.zip`;
+}

@@ -1,40 +1,56 @@
-// The page: takes chosen or dropped files and folders, has a pool of
+// The page: takes chosen or dropped files and folders, has the pool of
 // workers copy them with the tool, and shows a row per file with its
 // download link, or the tool's own code and lines with a plain sentence.
 // Nothing here reads or writes MIDI: the tool does.
 import { resultCodes } from './codes.js';
-import { downloadName, midiName, outputName } from './names.js';
+import { fromDrop, fromFiles, fromFolderPicker } from './intake.js';
+import { downloadName, outputName, zipName } from './names.js';
+import { createPool } from './pool.js';
+import { reportCsv } from './report.js';
+import { existingNames, writeInto } from './save.js';
 import { count, expandedNote, formatSize, number, summaryLine } from './words.js';
 
-const resultsBody = document.getElementById('results');
-const downloadAll = document.getElementById('download-all');
-const clearButton = document.getElementById('clear');
-const saveFolder = document.getElementById('save-folder');
-const zipStatus = document.getElementById('zip-status');
-const summary = document.getElementById('summary');
-const announce = document.getElementById('announce');
-const filePicker = document.getElementById('files');
-const folderPicker = document.getElementById('folder');
+const $ = (id) => document.getElementById(id);
+const resultsBody = $('results');
+const downloadAll = $('download-all');
+const clearButton = $('clear');
+const saveFolder = $('save-folder');
+const reportButton = $('report');
+const zipStatus = $('zip-status');
+const summary = $('summary');
+const announce = $('announce');
+const intakeWords = $('intake');
+const filePicker = $('files');
+const folderPicker = $('folder');
+const runBar = $('run');
+const overall = $('overall');
+const overallWords = $('overall-words');
+const cancelButton = $('cancel');
+const attentionOnly = $('attention-only');
 
-const KiB = 1024;
-const MiB = 1024 * KiB;
+const MiB = 1024 * 1024;
 // The tool's WebAssembly memory holds the file and its copy: past this
 // size there is no room for both.
 const largestFile = 700 * MiB;
 // What the copies running at once may hold, about three times their
 // files' size each (the file, its copy in the tool's memory, the result).
 const memoryBudget = 1536 * MiB;
+// A screen reader is told how the run goes at most this often, and of its
+// end once.
+const announceEvery = 5000;
 
 const entries = [];     // every file given, in order: see addEntry
-const waiting = [];     // entries not yet started, in order
 const takenNames = new Set();  // output names given: see outputName
-const workers = [];     // { worker, entries, posted } for each worker of the pool
-let running = 0;        // bytes of the files being copied
-// Set once a worker could not read a file that the page could (WebKit, for
-// a page opened from disk): the page then reads every file itself.
-let pageReads = false;
+const pool = createPool({ workerSource: () => $('worker-source').textContent, memoryBudget });
+const intakeQueue = []; // files given, not yet made rows; from intakeHead on
+let intakeHead = 0;
+let runSize = 0;        // files given since the page was last idle
+let lastAnnounced = 0;
 let zipWorker = null;
-
+let zipWanted = false;  // "Download all" was pressed during a run
+let saving = false;
+let saveWanted = null;  // the folder chosen for "Save all" during a run
+let folderGiven = null; // the one folder all the files came from, if any
 
 function cell(element, className, label) {
   const td = document.createElement('td');
@@ -52,10 +68,17 @@ function isolated(text) {
   return bdi;
 }
 
-function setState(entry, state, words) {
+function setState(entry, state, ...words) {
   entry.state = state;
   entry.element.dataset.state = state;
-  entry.status.replaceChildren(words);
+  entry.status.replaceChildren(...words);
+}
+
+function verdict(text) {
+  const strong = document.createElement('strong');
+  strong.className = 'verdict';
+  strong.textContent = text;
+  return strong;
 }
 
 // One file given to the page: its row, and what becomes of it.
@@ -69,38 +92,43 @@ function addEntry(file, path) {
     after: cell(element, 'size after', 'After'),
     status: cell(element, 'result', 'Result'),
     progress: null, output: null, outputSize: 0, gained: 0, leftOut: 0, url: null, code: null,
+    reason: '', saved: false,
   };
   entry.nameCell.appendChild(isolated(path));
-  entry.before.textContent = formatSize(file.size);
+  entry.before.textContent = file ? formatSize(file.size) : '';
   entries.push(entry);
   resultsBody.appendChild(element);
-  if (file.size > largestFile) {
-    fail(entry, 'unreadable', `it is ${formatSize(file.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
-    return;
-  }
-  setState(entry, 'waiting', 'Waiting');
-  waiting.push(entry);
+  return entry;
 }
 
 // A file the page could not copy, with the reason.
-function fail(entry, state, reason) {
-  setState(entry, state, `Could not be read: ${reason}`);
+function fail(entry, reason) {
+  entry.reason = reason;
+  setState(entry, 'unreadable', verdict('Could not be read:'), ` ${reason}`);
   entry.status.className = 'result refused';
-  finished(entry);
+  finished();
 }
 
-function finished(entry) {
-  if (waiting.length || busy()) {
-    announce.textContent = `${entry.path}: ${entry.status.textContent}`;
+function finished() {
+  const now = Date.now();
+  if (busy() && now - lastAnnounced >= announceEvery) {
+    lastAnnounced = now;
+    announce.textContent = overallWords.textContent;
   }
   updateSummary();
 }
+
+// Files given and not yet done: not yet made rows, waiting, or copying.
+function left() {
+  return intakeQueue.length - intakeHead + pool.pending();
+}
+const busy = () => left() > 0;
 
 // The summary is made again once a frame at most, however many files
 // finish in it.
 let summaryPending = false;
 function updateSummary() {
-  if (!waiting.length && !busy()) {
+  if (!busy()) {
     writeSummary();
     return;
   }
@@ -112,25 +140,102 @@ function updateSummary() {
   });
 }
 
-function writeSummary() {
+function tallies() {
   const tally = (state) => entries.filter((e) => e.state === state).length;
   const done = entries.filter((e) => e.state === 'expanded');
   const sum = (key) => done.reduce((total, e) => total + e[key], 0);
-  const left = tally('waiting') + tally('copying');
-  summary.textContent = entries.length ? summaryLine({
+  return {
     expanded: done.length,
     same: done.filter((e) => e.gained === 0 && e.leftOut === 0).length,
     refused: tally('refused'),
     unreadable: tally('unreadable'),
+    cancelled: tally('cancelled'),
     added: sum('gained'),
     leftOut: sum('leftOut'),
-    left,
-  }) : '';
-  if (!left && entries.length) announce.textContent = summary.textContent;
-  downloadAll.disabled = done.length === 0 || zipWorker !== null;
-  saveFolder.disabled = done.length === 0;
-  clearButton.disabled = entries.length === 0 || left > 0;
+    left: left(),
+  };
 }
+
+// The summary's counts of refused and unreadable files take the reader to
+// those files.
+function summaryWords(figures) {
+  const text = summaryLine(figures);
+  const parts = [];
+  let rest = text;
+  for (const [key, words] of [['refused', 'refused'], ['unreadable', 'could not be read']]) {
+    if (!figures[key]) continue;
+    const said = `${number(figures[key])} ${words}`;
+    const at = rest.indexOf(said);
+    if (at < 0) continue;
+    parts.push(rest.slice(0, at));
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'link';
+    button.textContent = said;
+    button.addEventListener('click', () => showAttention(key === 'refused' ? 'refused' : 'unreadable'));
+    parts.push(button);
+    rest = rest.slice(at + said.length);
+  }
+  parts.push(rest);
+  return parts;
+}
+
+function showAttention(state) {
+  attentionOnly.checked = true;
+  document.body.classList.add('attention-only');
+  const first = entries.find((e) => e.state === state);
+  if (first) {
+    first.element.tabIndex = -1;
+    first.element.focus();
+  }
+}
+
+function writeSummary() {
+  const figures = tallies();
+  const done = runSize - figures.left;
+  if (entries.length) summary.replaceChildren(...summaryWords(figures));
+  else summary.replaceChildren();
+  runBar.hidden = figures.left === 0;
+  if (runSize) {
+    overall.value = done / runSize;
+    overallWords.textContent = `${number(done)} of ${count(runSize, 'file')}`;
+  }
+  if (figures.left === 0 && runSize) {
+    // The run is over: told once.
+    runSize = 0;
+    announce.textContent = summary.textContent;
+    if (zipWanted) makeZip();
+    if (saveWanted) saveInto(saveWanted);
+  }
+  const expanded = figures.expanded > 0;
+  setDisabled(downloadAll, !expanded || zipWorker !== null || zipWanted);
+  setDisabled(saveFolder, !expanded || saving || saveWanted !== null);
+  setDisabled(reportButton, entries.length === 0);
+  setDisabled(clearButton, entries.length === 0 || figures.left > 0);
+}
+
+// A button that is disabled while it has the focus hands the focus on to
+// where its action tells of itself, not to the page's top.
+function setDisabled(button, disabled) {
+  if (disabled && document.activeElement === button) {
+    if (button === clearButton) filePicker.focus();
+    else zipStatus.focus();
+  }
+  button.disabled = disabled;
+}
+
+pool.events.addEventListener('started', ({ detail: { job: entry } }) => showCopying(entry));
+pool.events.addEventListener('progress', ({ detail: { job: entry, fraction } }) => {
+  if (entry.progress) entry.progress.value = fraction;
+});
+pool.events.addEventListener('done', ({ detail }) => showResult(detail.job, detail));
+pool.events.addEventListener('unread', ({ detail: { job, error } }) => fail(job, readFailure(error)));
+pool.events.addEventListener('failed', ({ detail: { job, reason } }) => {
+  fail(job, reason === 'died' ? 'the browser stopped the copy, most likely for want of memory.'
+    : /memory|allocation|RangeError/i.test(reason)
+      ? 'it is too large for the memory this browser gives a page.' : reason);
+});
+pool.events.addEventListener('idle', () => updateSummary());
 
 function showResult(entry, message) {
   entry.code = message.code;
@@ -146,18 +251,22 @@ function showResult(entry, message) {
     return;
   }
   const meaning = resultCodes[String(message.code)];
-  const plain = document.createElement('p');
+  const plain = document.createElement('span');
   plain.className = 'plain';
-  plain.textContent = meaning ? `${meaning.plain} ${meaning.advice}`.trim() : '';
-  const code = document.createElement('span');
-  code.className = 'code';
-  code.textContent = `Refused with code ${message.code}:`;
+  entry.reason = meaning ? `${meaning.plain} ${meaning.advice}`.trim() : '';
+  plain.textContent = ` ${entry.reason}`;
+  // The tool's own lines, as the command line prints them, for those who
+  // want them.
+  const details = document.createElement('details');
+  const label = document.createElement('summary');
+  label.className = 'code';
+  label.textContent = `Refused with code ${message.code}: the tool's own lines`;
   const pre = document.createElement('pre');
   pre.textContent = message.lines.join('\n');
-  setState(entry, 'refused', plain);
+  details.append(label, pre);
+  setState(entry, 'refused', verdict('Refused.'), plain, details);
   entry.status.className = 'result refused';
-  entry.status.append(code, pre);
-  finished(entry);
+  finished();
 }
 
 function showExpanded(entry) {
@@ -165,9 +274,8 @@ function showExpanded(entry) {
   const note = document.createElement('div');
   note.className = 'note';
   note.textContent = expandedNote(entry);
-  setState(entry, 'expanded', linkTo(entry));
-  entry.status.appendChild(note);
-  finished(entry);
+  setState(entry, 'expanded', linkTo(entry), note);
+  finished();
 }
 
 // A result's link. Its object URL is made when the link is first pointed
@@ -188,132 +296,8 @@ function linkTo(entry) {
     link.href = entry.url;
   };
   for (const type of ['pointerover', 'focus', 'click']) link.addEventListener(type, ready);
+  link.addEventListener('click', () => { entry.saved = true; });
   return link;
-}
-
-function poolSize() {
-  return Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8));
-}
-
-// Small files a worker is given at once, and copies in turn: it then never
-// waits on the page's thread between them. A larger file goes to a worker
-// with nothing else to do.
-const queueDepth = 16;
-const smallFile = MiB;
-
-function busy() {
-  return workers.some((slot) => slot.entries.length > 0);
-}
-
-function startWorker() {
-  const source = document.getElementById('worker-source').textContent;
-  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  const slot = { worker: new Worker(url), entries: [], posted: Promise.resolve() };
-  URL.revokeObjectURL(url);
-  slot.worker.onmessage = (event) => onWorkerMessage(slot, event.data);
-  // A worker that dies (for want of memory, say) takes its files with it;
-  // another takes their place.
-  slot.worker.onerror = (event) => {
-    event.preventDefault();
-    slot.worker.terminate();
-    workers.splice(workers.indexOf(slot), 1);
-    for (const entry of slot.entries.splice(0)) {
-      running -= entry.file.size;
-      fail(entry, 'unreadable', 'the browser stopped the copy, most likely for want of memory.');
-    }
-    schedule();
-  };
-  workers.push(slot);
-  return slot;
-}
-
-// The worker answers for its files in the order it was given them.
-function onWorkerMessage(slot, message) {
-  const entry = slot.entries[0];
-  if (!entry) return;
-  if (message.kind === 'started') {
-    showCopying(entry);
-    return;
-  }
-  if (message.kind === 'progress') {
-    entry.progress.value = message.done / message.total;
-    return;
-  }
-  slot.entries.shift();
-  running -= entry.file.size;
-  if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
-    // Read again, by the page this time.
-    entry.readByPage = true;
-    waiting.unshift(entry);
-  } else if (message.kind === 'unread') {
-    fail(entry, 'unreadable', readFailure(message.error));
-  } else if (message.kind === 'failed') {
-    fail(entry, 'unreadable', /memory|allocation|RangeError/i.test(message.message)
-      ? 'it is too large for the memory this browser gives a page.'
-      : message.message);
-  } else {
-    showResult(entry, message);
-  }
-  schedule();
-}
-
-// The worker for a file: an idle one, a new one while the pool has room,
-// or, for a small file, the least busy one that can take more.
-function workerFor(entry) {
-  const idle = workers.find((slot) => slot.entries.length === 0);
-  if (idle) return idle;
-  if (workers.length < poolSize()) return startWorker();
-  if (entry.file.size > smallFile) return null;
-  const open = workers.filter((slot) => slot.entries.length < queueDepth &&
-    slot.entries.every((e) => e.file.size <= smallFile));
-  open.sort((a, b) => a.entries.length - b.entries.length);
-  return open[0] || null;
-}
-
-// Gives the waiting files to workers, in order, while their memory fits;
-// one file always runs, however large.
-function schedule() {
-  while (waiting.length) {
-    const entry = waiting[0];
-    if (busy() && 3 * (running + entry.file.size) > memoryBudget) break;
-    const slot = workerFor(entry);
-    if (!slot) break;
-    waiting.shift();
-    slot.entries.push(entry);
-    running += entry.file.size;
-    send(slot, entry);
-  }
-  // With nothing left to copy, the workers go, and the memory they hold.
-  if (!waiting.length && !busy()) stopWorkers();
-  updateSummary();
-}
-
-// The worker reads the file itself: reads of many files then wait on
-// neither the page's thread nor each other. Where only the page can read
-// it, the page does, and hands the bytes over, not copied. A worker is
-// given its files in the order of its entries, read or not.
-function send(slot, entry) {
-  const small = entry.file.size <= smallFile;
-  slot.posted = slot.posted.then(async () => {
-    if (!pageReads && !entry.readByPage) {
-      slot.worker.postMessage({ file: entry.file, small });
-      return;
-    }
-    let bytes;
-    try {
-      bytes = await entry.file.arrayBuffer();
-    } catch (error) {
-      slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
-      return;
-    }
-    if (entry.readByPage) pageReads = true;
-    slot.worker.postMessage({ bytes, small }, [bytes]);
-  });
-}
-
-function stopWorkers() {
-  for (const slot of workers) slot.worker.terminate();
-  workers.length = 0;
 }
 
 function showCopying(entry) {
@@ -330,53 +314,87 @@ function showCopying(entry) {
 function readFailure(error) {
   if (error.name === 'NotFoundError') return 'it is a folder, or it was moved or deleted.';
   if (error.name === 'NotReadableError') return 'the browser could not read it (a folder, or a read error).';
+  if (error.name === 'EncodingError' || error.name === 'SecurityError') {
+    return 'the browser would not read this part of what was dropped: choose it with the buttons above instead.';
+  }
   if (error.name === 'RangeError' || /allocation/i.test(error.message)) {
     return 'it is too large for the memory this browser gives a page.';
   }
   return error.message || error.name;
 }
 
-// Files in the order given: a chosen or dropped folder gives every MIDI
-// file inside, by its path; a file given by itself is taken whatever its
-// name.
-function take(items) {
-  for (const { file, path } of items) addEntry(file, path);
-  schedule();
+// What was given, said in words: how many MIDI files were found, and how
+// many other files were skipped.
+function tellIntake(intake, folder) {
+  const found = intake.items.length;
+  let words;
+  if (found === 0 && folder !== null) {
+    words = `No MIDI file in “${folder}”` + (intake.skipped
+      ? `: ${count(intake.skipped, 'other file')} skipped.` : ': it is empty.');
+  } else {
+    words = `${count(found, 'MIDI file')} found` + (intake.skipped
+      ? `, ${count(intake.skipped, 'other file')} skipped.` : '.');
+  }
+  intakeWords.textContent = words;
+  announce.textContent = words;
+}
+
+// Files in the order given. Their rows are made a slice at a time, so
+// that tens of thousands of files never hold up the page, and the first
+// are copied while the rest are still being taken in.
+function take(intake, folder = null) {
+  if (!busy()) lastAnnounced = Date.now();
+  tellIntake(intake, folder);
+  // A ZIP is named after the folder its files came from, when there was
+  // one; files from elsewhere end that.
+  folderGiven = !entries.length && folder !== null ? folder
+    : folder !== null && folder === folderGiven ? folder : null;
+  for (const { path, error } of intake.failed) fail(addEntry(null, path), readFailure(error));
+  for (const item of intake.items) intakeQueue.push(item);
+  runSize += intake.items.length;
+  if (intake.items.length) takeSome();
+}
+
+let taking = false;
+function takeSome() {
+  if (taking) return;
+  taking = true;
+  const step = () => {
+    const until = performance.now() + 12;
+    while (intakeHead < intakeQueue.length && performance.now() < until) {
+      const { file, path } = intakeQueue[intakeHead];
+      intakeQueue[intakeHead++] = null;
+      const entry = addEntry(file, path);
+      if (file.size > largestFile) {
+        fail(entry, `it is ${formatSize(file.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
+      } else {
+        setState(entry, 'waiting', 'Waiting');
+        pool.add(entry);
+      }
+    }
+    pool.schedule();
+    if (intakeHead < intakeQueue.length) {
+      setTimeout(step, 0);
+    } else {
+      intakeQueue.length = 0;
+      intakeHead = 0;
+      taking = false;
+    }
+    updateSummary();
+  };
+  step();
 }
 
 filePicker.addEventListener('change', () => {
-  take([...filePicker.files].map((file) => ({ file, path: file.name })));
+  take(fromFiles(filePicker.files));
   filePicker.value = '';
 });
 folderPicker.addEventListener('change', () => {
-  take([...folderPicker.files]
-    .filter((file) => midiName.test(file.name))
-    .map((file) => ({ file, path: file.webkitRelativePath || file.name }))
-    .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0)));
+  const files = [...folderPicker.files];
+  const root = (files[0]?.webkitRelativePath || '').split('/')[0] || 'the folder';
+  take(fromFolderPicker(files), root);
   folderPicker.value = '';
 });
-
-function readEntries(reader) {
-  return new Promise((done, failed) => reader.readEntries(done, failed));
-}
-
-// Every MIDI file below a dropped folder, by its path, in name order.
-async function filesBelow(entry, prefix) {
-  if (entry.isFile) {
-    if (!midiName.test(entry.name)) return [];
-    const file = await new Promise((done, failed) => entry.file(done, failed));
-    return [{ file, path: prefix + entry.name }];
-  }
-  const reader = entry.createReader();
-  const children = [];
-  for (let batch = await readEntries(reader); batch.length; batch = await readEntries(reader)) {
-    children.push(...batch);
-  }
-  children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-  const found = [];
-  for (const child of children) found.push(...await filesBelow(child, prefix + entry.name + '/'));
-  return found;
-}
 
 // The whole window takes a drop, and the browser never opens or saves
 // what is dropped. The highlight follows the pointer's entering and
@@ -399,86 +417,136 @@ window.addEventListener('drop', async (event) => {
   event.preventDefault();
   dragDepth = 0;
   document.body.classList.remove('over');
-  const transfer = event.dataTransfer;
-  const dropped = [...transfer.items || []]
-    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
-  // Folders are read through their entries; files alone, as they are.
-  if (dropped.some((entry) => entry && entry.isDirectory)) {
-    const items = [];
-    for (const entry of dropped.filter((e) => e)) {
-      items.push(...(entry.isFile
-        ? [{ file: await new Promise((done, failed) => entry.file(done, failed)), path: entry.name }]
-        : await filesBelow(entry, '')));
-    }
-    take(items);
-  } else {
-    take([...transfer.files].map((file) => ({ file, path: file.name })));
-  }
+  let found = 0;
+  const read = fromDrop(event.dataTransfer, () => {
+    found += 1;
+    if (found % 500 === 0) intakeWords.textContent = `Reading what was dropped: ${count(found, 'MIDI file')} found…`;
+  });
+  const intake = await read();
+  // One folder dropped, and nothing beside it.
+  const [folder] = intake.folders;
+  const alone = intake.folders.length === 1 &&
+    intake.items.every((item) => item.path.startsWith(folder + '/'));
+  take(intake, alone ? folder : null);
 });
 
 // What "Download all" and the folder write take: each expanded file by its
 // output name, in the order the files were given.
-function expandedFiles() {
-  return entries.filter((entry) => entry.state === 'expanded')
-    .map((entry) => ({ name: entry.outName, data: entry.output }));
+function expandedEntries() {
+  return entries.filter((entry) => entry.state === 'expanded');
 }
 
-// "Download all": a ZIP made off the page's thread, its entries stored as
-// they are, in the order the files were given.
+// The run's report: a line for every file given.
+function report() {
+  return reportCsv(entries.map((entry) => ({
+    file: entry.path,
+    result: { expanded: 'expanded', refused: 'refused', unreadable: 'could not be read',
+      cancelled: 'cancelled' }[entry.state] || 'still to do',
+    code: entry.code,
+    reason: entry.reason,
+    before: entry.file ? entry.file.size : null,
+    after: entry.state === 'expanded' ? entry.outputSize : null,
+    added: entry.state === 'expanded' ? entry.gained : null,
+    leftOut: entry.state === 'expanded' ? entry.leftOut : null,
+  })));
+}
+
+const reportName = 'smfexpand-report.csv';
+
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  // The download has its own copy once it has started.
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+reportButton.addEventListener('click', () => {
+  download(new Blob([report()], { type: 'text/csv' }), reportName);
+});
+
+// "Download all": a ZIP made off the page's thread, of every expanded
+// file in the order given, and the report. Pressed during a run, it waits
+// for the run, and says so.
 downloadAll.addEventListener('click', () => {
-  const files = expandedFiles();
-  const source = document.getElementById('zip-source').textContent;
-  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  zipWorker = new Worker(url);
+  if (busy()) {
+    zipWanted = true;
+    zipStatus.textContent = `The ZIP will be made when the ${count(left(), 'file')} still to do ${left() === 1 ? 'is' : 'are'} done.`;
+    updateSummary();
+    return;
+  }
+  makeZip();
+});
+
+const tooLarge = 'The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.';
+
+function makeZip() {
+  zipWanted = false;
+  const done = expandedEntries();
+  const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
+  files.push({ name: reportName, data: new TextEncoder().encode(report()).buffer });
+  const url = URL.createObjectURL(new Blob([$('zip-source').textContent], { type: 'text/javascript' }));
+  const worker = new Worker(url);
+  zipWorker = worker;
   URL.revokeObjectURL(url);
-  downloadAll.disabled = true;
-  zipStatus.textContent = `Making the ZIP of ${count(files.length, 'file')}…`;
+  zipStatus.textContent = `Making the ZIP of ${count(done.length, 'file')}…`;
+  updateSummary();
   const finish = (text) => {
-    zipWorker.terminate();
+    worker.terminate();
+    if (zipWorker !== worker) return;  // cleared meanwhile
     zipWorker = null;
     zipStatus.textContent = text;
     updateSummary();
   };
-  zipWorker.onmessage = (event) => {
+  worker.onmessage = (event) => {
     const message = event.data;
+    if (zipWorker !== worker) return;
     if (message.kind === 'progress') {
-      zipStatus.textContent = `Making the ZIP: ${number(message.done)} of ${count(message.total, 'file')}…`;
+      zipStatus.textContent = `Making the ZIP: ${number(Math.min(message.done, done.length))} of ${count(done.length, 'file')}…`;
     } else if (message.kind === 'failed') {
-      finish(/memory|allocation|RangeError/i.test(message.message)
-        ? 'The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.'
+      finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
         : `The ZIP could not be made: ${message.message}`);
     } else {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(message.zip);
-      link.download = 'smfexpand-expanded.zip';
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      // The download has its own copy once it has started.
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      finish(`The ZIP of ${count(files.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
+      download(message.zip, folderGiven ? zipName(folderGiven) : 'smfexpand-expanded.zip');
+      for (const entry of done) entry.saved = true;
+      finish(`The ZIP of ${count(done.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
     }
   };
-  zipWorker.onerror = (event) => {
+  worker.onerror = (event) => {
     event.preventDefault();
-    finish('The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.');
+    finish(tooLarge);
   };
-  zipWorker.postMessage({ files });
-});
+  worker.postMessage({ files });
+}
 
-// Writing into a folder the user chooses, keeping the tree, where the
-// browser has the File System Access API.
-async function writeInto(directory, files) {
-  for (const { name, data } of files) {
-    const parts = name.split('/');
-    let folder = directory;
-    for (const part of parts.slice(0, -1)) {
-      folder = await folder.getDirectoryHandle(part, { create: true });
+// "Save all into a folder", where the browser can write into one: asks
+// before replacing files of the same names, and says which file could not
+// be written and how many were.
+async function saveInto(directory) {
+  saveWanted = null;
+  saving = true;
+  updateSummary();
+  const done = expandedEntries();
+  const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
+  try {
+    const there = await existingNames(directory, files);
+    if (there.length && !window.confirm(`${count(there.length, 'file')} of the same ${there.length === 1 ? 'name is' : 'names are'} already in “${directory.name}”, ${there[0]} among them. Replace ${there.length === 1 ? 'it' : 'them'}?`)) {
+      zipStatus.textContent = 'Nothing was saved: the files there were kept.';
+      return;
     }
-    const handle = await folder.getFileHandle(parts[parts.length - 1], { create: true });
-    const writable = await handle.createWritable();
-    await writable.write(data);
-    await writable.close();
+    zipStatus.textContent = `Saving ${count(files.length, 'file')}…`;
+    const { saved, failed } = await writeInto(directory, files, (n) => {
+      done[n - 1].saved = true;
+    });
+    zipStatus.textContent = failed
+      ? `Saved ${number(saved)} of ${count(files.length, 'file')}; “${failed.name}” could not be saved: ${failed.error.message || failed.error.name}`
+      : `Saved ${count(saved, 'file')} into “${directory.name}”.`;
+  } finally {
+    saving = false;
+    updateSummary();
   }
 }
 
@@ -491,29 +559,65 @@ if ('showDirectoryPicker' in window) {
     } catch (error) {
       return;  // the user chose none
     }
-    const files = expandedFiles();
-    zipStatus.textContent = `Saving ${count(files.length, 'file')}…`;
-    try {
-      await writeInto(directory, files);
-      zipStatus.textContent = `Saved ${count(files.length, 'file')} into the folder.`;
-    } catch (error) {
-      zipStatus.textContent = `The files could not all be saved: ${error.message}`;
+    if (busy()) {
+      saveWanted = directory;
+      zipStatus.textContent = `The files will be saved when the ${count(left(), 'file')} still to do ${left() === 1 ? 'is' : 'are'} done.`;
+      updateSummary();
+      return;
     }
+    await saveInto(directory);
   });
 }
 
-// "Clear": every result goes, with the memory it holds.
+// "Cancel": the files not yet copied are left, and what is done is kept.
+cancelButton.addEventListener('click', () => {
+  for (let i = intakeHead; i < intakeQueue.length; i++) {
+    const { file, path } = intakeQueue[i];
+    cancelled(addEntry(file, path));
+  }
+  intakeQueue.length = 0;
+  intakeHead = 0;
+  for (const entry of pool.cancel()) cancelled(entry);
+  filePicker.focus();
+  updateSummary();
+});
+
+function cancelled(entry) {
+  entry.reason = 'the run was cancelled before this file was copied.';
+  setState(entry, 'cancelled', verdict('Not copied:'), ` ${entry.reason}`);
+}
+
+// "Clear": every result goes, with the memory it holds, and a ZIP being
+// made goes too.
 clearButton.addEventListener('click', () => {
   for (const entry of entries) {
     if (entry.url) URL.revokeObjectURL(entry.url);
   }
+  if (zipWorker) zipWorker.terminate();
+  zipWorker = null;
+  zipWanted = false;
   entries.length = 0;
   takenNames.clear();
+  folderGiven = null;
   resultsBody.replaceChildren();
   zipStatus.textContent = '';
+  intakeWords.textContent = '';
   announce.textContent = 'Cleared.';
   updateSummary();
 });
 
-window.smfexpandPage = { writeInto, filesBelow };
+attentionOnly.addEventListener('change', () => {
+  document.body.classList.toggle('attention-only', attentionOnly.checked);
+});
+
+// Leaving or reloading the page while results are not saved, or files are
+// still being copied, asks first.
+window.addEventListener('beforeunload', (event) => {
+  if (busy() || entries.some((entry) => entry.state === 'expanded' && !entry.saved)) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
+window.smfexpandPage = { writeInto, existingNames };
 updateSummary();

@@ -49,3 +49,10 @@ describe('the table of result codes', () => {
     }
   });
 });
+
+test('every code tells in plain words what is wrong and what to do', () => {
+  for (const [code, { plain, advice }] of Object.entries(resultCodes)) {
+    assert.ok(advice.length > 20, `code ${code}: no advice`);
+    assert.doesNotMatch(`${plain} ${advice}`, /real-time|system common|0x[0-9A-F]|`/i, `code ${code}`);
+  }
+});

@@ -1,0 +1,124 @@
+// What the page is given: files chosen, a folder chosen, or files and
+// folders dropped. Every MIDI file inside a folder is taken by its path,
+// in name order; other files are counted as skipped, and so are macOS's
+// "._" companions, which hold a file's attributes, not MIDI. A part of a
+// drop that cannot be read fails alone, as a row of its own.
+import { midiName } from './names.js';
+
+// `folders`: the names of the folders given (a drop may hold several).
+export function newIntake() {
+  return { items: [], skipped: 0, failed: [], folders: [] };
+}
+
+const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+function wanted(name) {
+  return midiName.test(name) && !name.startsWith('._');
+}
+
+// A file in a folder: taken, or counted as skipped.
+function fileInFolder(intake, file, path) {
+  if (wanted(file.name)) intake.items.push({ file, path });
+  else intake.skipped += 1;
+}
+
+// The files of the folder button, with their paths inside it.
+export function fromFolderPicker(files) {
+  const intake = newIntake();
+  for (const file of files) fileInFolder(intake, file, file.webkitRelativePath || file.name);
+  intake.items.sort((a, b) => byName(a.path, b.path));
+  return intake;
+}
+
+// A file given by itself is taken whatever its name.
+export function fromFiles(files) {
+  const intake = newIntake();
+  for (const file of files) intake.items.push({ file, path: file.name });
+  return intake;
+}
+
+function readEntries(reader) {
+  return new Promise((done, failed) => reader.readEntries(done, failed));
+}
+
+// A folder as webkitGetAsEntry gives it (Firefox, WebKit).
+async function walkEntry(intake, entry, prefix, alone, found) {
+  const path = prefix + entry.name;
+  try {
+    if (entry.isFile) {
+      if (!alone && !wanted(entry.name)) {
+        intake.skipped += 1;
+        return;
+      }
+      const file = await new Promise((done, failed) => entry.file(done, failed));
+      intake.items.push({ file, path });
+      found();
+      return;
+    }
+    if (alone) intake.folders.push(entry.name);
+    const reader = entry.createReader();
+    const children = [];
+    for (let batch = await readEntries(reader); batch.length; batch = await readEntries(reader)) {
+      children.push(...batch);
+    }
+    children.sort((a, b) => byName(a.name, b.name));
+    for (const child of children) await walkEntry(intake, child, path + '/', false, found);
+  } catch (error) {
+    intake.failed.push({ path, error });
+  }
+}
+
+// A folder as getAsFileSystemHandle gives it (Chromium, which also reads
+// it for a page opened from disk, where its entries are refused).
+async function walkHandle(intake, handle, prefix, alone, found) {
+  const path = prefix + handle.name;
+  try {
+    if (handle.kind === 'file') {
+      if (!alone && !wanted(handle.name)) {
+        intake.skipped += 1;
+        return;
+      }
+      intake.items.push({ file: await handle.getFile(), path });
+      found();
+      return;
+    }
+    if (alone) intake.folders.push(handle.name);
+    const children = [];
+    for await (const child of handle.values()) children.push(child);
+    children.sort((a, b) => byName(a.name, b.name));
+    for (const child of children) await walkHandle(intake, child, path + '/', false, found);
+  } catch (error) {
+    intake.failed.push({ path, error });
+  }
+}
+
+// What a drop holds: files as they are, folders walked. Its items must be
+// asked for while the drop event runs, so this takes them at once and
+// reads them after; `found` is called for each file taken, to show the
+// count as it grows.
+export function fromDrop(transfer, found = () => {}) {
+  const items = [...transfer.items || []].filter((item) => item.kind === 'file');
+  const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
+  const folders = entries.map((entry) => Boolean(entry && entry.isDirectory));
+  const handles = items.map((item, i) => {
+    if (!folders[i] || !item.getAsFileSystemHandle) return null;
+    try {
+      return item.getAsFileSystemHandle().catch(() => null);
+    } catch (error) {
+      return null;
+    }
+  });
+  const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
+  return async () => {
+    const intake = newIntake();
+    for (let i = 0; i < files.length; i++) {
+      const handle = await handles[i];
+      if (handle) await walkHandle(intake, handle, '', true, found);
+      else if (folders[i]) await walkEntry(intake, entries[i], '', true, found);
+      else if (files[i]) intake.items.push({ file: files[i], path: files[i].name });
+    }
+    return intake;
+  };
+}
+
+export const forTests = { walkEntry, walkHandle };

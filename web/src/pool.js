@@ -1,0 +1,169 @@
+// The workers that copy the files: a queue, a pool of workers within a
+// memory budget, and their shutdown when idle. It knows nothing of the
+// page: it is given the workers' script (by a function, asked at each new
+// worker) and jobs (anything with a `file`), and tells of each job by an
+// event whose `detail` is { job, ... }:
+//   started   a large file's copy has begun
+//   progress  { fraction } of a large file read
+//   done      { code, lines, output, read } from the tool
+//   unread    { error } the file could not be read, by the worker or the page
+//   failed    { reason } the copy threw, or its worker died
+//   idle      nothing is left to copy (the workers are gone)
+const MiB = 1024 * 1024;
+
+// Small files a worker is given at once, and copies in turn: it then never
+// waits on the page's thread between them. A larger file goes to a worker
+// with nothing else to do.
+const queueDepth = 16;
+const smallFile = MiB;
+
+export function createPool({ workerSource, memoryBudget,
+  size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)) }) {
+  const events = new EventTarget();
+  const emit = (type, detail) => events.dispatchEvent(new CustomEvent(type, { detail }));
+  const queue = [];   // jobs not yet given to a worker; from `head` on
+  let head = 0;
+  const workers = []; // { worker, jobs, posted }
+  let running = 0;    // bytes of the files being copied
+  // Set once a worker could not read a file that the page could (WebKit,
+  // for a page opened from disk): the page then reads every file itself.
+  let pageReads = false;
+
+  const busy = () => workers.some((slot) => slot.jobs.length > 0);
+
+  function startWorker() {
+    const url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
+    const slot = { worker: new Worker(url), jobs: [], posted: Promise.resolve() };
+    URL.revokeObjectURL(url);
+    slot.worker.onmessage = (event) => answered(slot, event.data);
+    // A worker that dies (for want of memory, say) takes its files with it;
+    // another takes their place.
+    slot.worker.onerror = (event) => {
+      event.preventDefault();
+      slot.worker.terminate();
+      workers.splice(workers.indexOf(slot), 1);
+      for (const job of slot.jobs.splice(0)) {
+        running -= job.file.size;
+        emit('failed', { job, reason: 'died' });
+      }
+      schedule();
+    };
+    workers.push(slot);
+    return slot;
+  }
+
+  // A worker answers for its files in the order it was given them.
+  function answered(slot, message) {
+    const job = slot.jobs[0];
+    if (!job) return;
+    if (message.kind === 'started') {
+      emit('started', { job });
+      return;
+    }
+    if (message.kind === 'progress') {
+      emit('progress', { job, fraction: message.done / message.total });
+      return;
+    }
+    slot.jobs.shift();
+    running -= job.file.size;
+    if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
+      // Read again, by the page this time.
+      job.readByPage = true;
+      if (head > 0) queue[--head] = job;
+      else queue.unshift(job);
+    } else if (message.kind === 'unread') {
+      emit('unread', { job, error: message.error });
+    } else if (message.kind === 'failed') {
+      emit('failed', { job, reason: message.message });
+    } else {
+      emit('done', { job, code: message.code, lines: message.lines, output: message.output,
+        read: message.read });
+    }
+    schedule();
+  }
+
+  // The worker for a file: an idle one, a new one while the pool has room,
+  // or, for a small file, the least busy one that can take more.
+  function workerFor(job) {
+    const idle = workers.find((slot) => slot.jobs.length === 0);
+    if (idle) return idle;
+    if (workers.length < size) return startWorker();
+    if (job.file.size > smallFile) return null;
+    const open = workers.filter((slot) => slot.jobs.length < queueDepth &&
+      slot.jobs.every((j) => j.file.size <= smallFile));
+    open.sort((a, b) => a.jobs.length - b.jobs.length);
+    return open[0] || null;
+  }
+
+  // The worker reads the file itself: reads of many files then wait on
+  // neither the page's thread nor each other. Where only the page can read
+  // it, the page does, and hands the bytes over, not copied. A worker is
+  // given its files in the order of its jobs, read or not.
+  function send(slot, job) {
+    const small = job.file.size <= smallFile;
+    slot.posted = slot.posted.then(async () => {
+      if (!pageReads && !job.readByPage) {
+        slot.worker.postMessage({ file: job.file, small });
+        return;
+      }
+      let bytes;
+      try {
+        bytes = await job.file.arrayBuffer();
+      } catch (error) {
+        slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
+        return;
+      }
+      if (job.readByPage) pageReads = true;
+      slot.worker.postMessage({ bytes, small }, [bytes]);
+    });
+  }
+
+  // Gives the waiting files to workers, in order, while their memory fits;
+  // one file always runs, however large.
+  function schedule() {
+    while (head < queue.length) {
+      const job = queue[head];
+      if (busy() && 3 * (running + job.file.size) > memoryBudget) break;
+      const slot = workerFor(job);
+      if (!slot) break;
+      queue[head++] = undefined;
+      slot.jobs.push(job);
+      running += job.file.size;
+      send(slot, job);
+    }
+    if (head === queue.length) {
+      queue.length = 0;
+      head = 0;
+    }
+    // With nothing left to copy, the workers go, and the memory they hold.
+    if (!queue.length && !busy()) {
+      stop();
+      emit('idle', {});
+    }
+  }
+
+  function stop() {
+    for (const slot of workers) slot.worker.terminate();
+    workers.length = 0;
+    running = 0;
+  }
+
+  return {
+    events,
+    add(job) {
+      queue.push(job);
+    },
+    schedule,
+    // The jobs not yet done: waiting, or given to a worker.
+    pending: () => queue.length - head + workers.reduce((n, slot) => n + slot.jobs.length, 0),
+    // Stops every copy at once; gives the jobs that were not done.
+    cancel() {
+      const left = queue.slice(head);
+      for (const slot of workers) left.push(...slot.jobs);
+      queue.length = 0;
+      head = 0;
+      stop();
+      return left;
+    },
+  };
+}

@@ -1,0 +1,25 @@
+// The run's report, for batch users to keep: a CSV (RFC 4180, UTF-8 with
+// a byte order mark so that spreadsheets read its names right) with a line
+// for every file given.
+
+const columns = ['file', 'result', 'code', 'reason', 'bytes before', 'bytes after',
+  'status bytes added', 'bytes left out'];
+
+// A text that a spreadsheet would take for a formula is kept as text.
+function cell(value) {
+  if (value === null || value === undefined) return '';
+  if (typeof value === 'number') return String(value);
+  let text = String(value);
+  if (/^[=+\-@\t\r]/.test(text)) text = `'${text}`;
+  return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+}
+
+// One row: { file, result, code, reason, before, after, added, leftOut }.
+export function reportCsv(rows) {
+  const lines = [columns.join(',')];
+  for (const row of rows) {
+    lines.push([row.file, row.result, row.code, row.reason, row.before, row.after, row.added,
+      row.leftOut].map(cell).join(','));
+  }
+  return '\ufeff' + lines.join('\r\n') + '\r\n';
+}

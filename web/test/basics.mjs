@@ -1,0 +1,241 @@
+// The page's main paths, opened from disk and served: every row as the
+// command line gives it, the links, the drop, the ZIP, a large file.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, mkdtempSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import {
+  root, pagePath, writeFixtures, examples, runCli, work,
+  serverUrl, openPage, finalStates, waitForRows, expand, downloadZip,
+  fetchBytes, assertSameAsCli, writeInput, hex, header, track,
+} from './harness.mjs';
+
+// The page as a user has it: the release's one file opened from disk, or
+// served by a web server.
+const origins = [
+  ['served from 127.0.0.1', () => serverUrl],
+  ['opened from disk', () => pathToFileURL(pagePath).href],
+];
+
+for (const [where, url] of origins) describe(where, () => {
+  let page;
+  let requests;
+  let loading;
+  before(async () => ({ page, requests, loading } = await openPage(url())));
+
+  test('says that files stay on the computer', async () => {
+    const text = await page.$eval('body', (body) => body.innerText);
+    assert.match(text, /never leave this computer/);
+  });
+
+  test('shows the version set in project() and where the project lives', async () => {
+    const cmake = readFileSync(join(root, 'CMakeLists.txt'), 'utf8');
+    const version = cmake.match(/project\(smfexpand VERSION ([0-9.]+)/)[1];
+    const homepage = cmake.match(/HOMEPAGE_URL "([^"]+)"/)[1];
+    const footer = await page.$eval('footer', (f) => ({
+      text: f.innerText, links: [...f.querySelectorAll('a')].map((a) => a.href),
+    }));
+    assert.match(footer.text, new RegExp(`smfexpand ${version.replace(/\./g, '\\.')}\\b`));
+    assert.ok(footer.links.includes(homepage), footer.links.join(' '));
+  });
+
+  test('carries the notices of what it embeds, and only those', async () => {
+    const licences = await page.$eval('#licences', (pre) => pre.textContent);
+    for (const name of ['smfexpand (this page)', 'emscripten', 'musl',
+      'dlmalloc', 'compiler-rt']) {
+      assert.ok(licences.includes(name), `no notice of ${name}`);
+    }
+    for (const file of ['emscripten.txt', 'musl.txt', 'dlmalloc.txt', 'compiler-rt.txt']) {
+      const text = readFileSync(join(root, 'web/notices', file), 'utf8').trim();
+      assert.ok(licences.includes(text), `the notice of ${file} is not the pinned one`);
+    }
+    // What the build machine's emscripten package also names, but the page
+    // does not hold.
+    assert.doesNotMatch(licences, /GNU (Lesser )?General Public License|FreeType|CC-BY-SA/);
+    // The page writes its ZIP itself.
+    assert.doesNotMatch(licences, /fflate/);
+  });
+
+  test('has a labelled file button that the keyboard reaches', async () => {
+    const label = await page.$eval('label[for=files]', (l) => l.textContent);
+    assert.match(label, /Choose MIDI files/);
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'files');
+  });
+
+  test('expands the example to the shipped expansion', async () => {
+    const [row] = await expand(page, [join(examples, 'scale.mid')]);
+    assert.equal(row.state, 'expanded');
+    assert.equal(row.download, 'scale-expanded.mid');
+    assert.ok(row.bytes.equals(readFileSync(join(examples, 'scale-expanded.mid'))));
+  });
+
+  // However a link is reached, the browser follows the URL of its file.
+  for (const [way, reach] of [
+    ['pointed at, then clicked,', (link) => link.hover()],
+    ['focused, then clicked,', (link) => link.focus()],
+    ['clicked at once', null],
+  ]) {
+    test(`a result's link ${way} downloads its file`, async () => {
+      const before = await page.$$eval('#results tr', (rows) => rows.length);
+      await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'));
+      await waitForRows(page, before + 1);
+      const link = await page.$('#results tr:last-child a[download]');
+      if (reach) {
+        await reach(link);
+        assert.match(await link.evaluate((a) => a.href), /^blob:/);
+      }
+      // What the browser is about to follow, after the page's own
+      // listeners; the download itself is left out.
+      const followed = await page.evaluate((a) => new Promise((done) => {
+        window.addEventListener('click', (event) => {
+          event.preventDefault();
+          done(event.target.closest('a').href);
+        }, { once: true });
+        a.click();
+      }), link);
+      assert.match(followed, /^blob:/);
+      assert.ok((await fetchBytes(page, followed)).equals(
+        readFileSync(join(examples, 'scale-expanded.mid'))));
+    });
+  }
+
+  test('expands several files at once, each as the command line does', async () => {
+    const paths = [
+      join(examples, 'scale.mid'),
+      writeInput('two.mid', Buffer.concat([header(1), track(hex('00C001 0002 00FF2F00'))])),
+      writeInput('three.mid', Buffer.concat([header(2), track(hex('00903C40 603C00 00FF2F00')),
+        track(hex('00E00040 007F7F 00FF2F00'))])),
+    ];
+    const rows = await expand(page, paths);
+    assert.equal(rows.length, 3);
+    rows.forEach((row, i) => assertSameAsCli(row, paths[i]));
+  });
+
+  test('shows the command line\'s lines and code for a refused file', async () => {
+    const paths = [
+      writeInput('riff.mid', Buffer.from('RIFF....')),
+      writeInput('cut.mid', Buffer.concat([header(1), track(hex('00903C'), 4)])),
+      writeInput('running.mid', Buffer.concat([header(1), track(hex('003C00'))])),
+    ];
+    const rows = await expand(page, paths);
+    rows.forEach((row, i) => assertSameAsCli(row, paths[i]));
+    assert.deepEqual(rows.map((row) => row.code), [-5, -8, -19]);
+    assert.deepEqual(rows[2].lines, ['error: invalid running status',
+      'error: failed to output MIDI event', 'error: failed to output event',
+      'error: failed to output track 0']);
+  });
+
+  test('takes files dropped anywhere on it, and the browser never opens them', async () => {
+    const example = readFileSync(join(examples, 'scale.mid')).toString('base64');
+    const before = await page.$$eval('#results tr', (rows) => rows.length);
+    // Outside the drop zone, as a real drag's events come: bubbling.
+    const cancelled = await page.evaluate((base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], 'dropped.mid'));
+      const target = document.querySelector('h1');
+      const send = (type) => !target.dispatchEvent(
+        new DragEvent(type, { dataTransfer: files, cancelable: true, bubbles: true }));
+      return { dragover: send('dragover'), drop: send('drop') };
+    }, example);
+    assert.deepEqual(cancelled, { dragover: true, drop: true });
+    await waitForRows(page, before + 1);
+    const href = await page.$eval('#results tr:last-child a[download]', (a) => (a.focus(), a.href));
+    assert.ok((await fetchBytes(page, href)).equals(
+      readFileSync(join(examples, 'scale-expanded.mid'))));
+  });
+
+  test('keeps a Unicode file name', async () => {
+    const path = writeInput('日本の歌.mid', readFileSync(join(examples, 'scale.mid')));
+    const [row] = await expand(page, [path]);
+    assert.equal(row.name, '日本の歌.mid');
+    assert.equal(row.download, '日本の歌-expanded.mid');
+    assertSameAsCli(row, path);
+  });
+
+  test('gives every file of the fixtures as the command line does', async () => {
+    const dir = mkdtempSync(join(work, 'fixtures-'));
+    const run = spawnSync(writeFixtures, [examples, dir]);
+    assert.equal(run.status, 0);
+    const paths = readdirSync(dir).sort().map((name) => join(dir, name));
+    assert.ok(paths.length > 20, `only ${paths.length} fixtures`);
+    const rows = await expand(page, paths);
+    rows.forEach((row, i) => assertSameAsCli(row, paths[i]));
+    assert.ok(rows.some((row) => row.code !== 0) && rows.some((row) => row.code === 0));
+  });
+
+  test('"Download all" gives a ZIP of every expanded file', async () => {
+    const expected = await page.$$eval('#results tr[data-state=expanded] a[download]',
+      (links) => links.map((link) => link.getAttribute('download')));
+    const { entries } = await downloadZip(page);
+    // One entry for each expanded file, named as its row's link.
+    assert.deepEqual(Object.keys(entries), expected);
+    assert.ok('scale (2)-expanded.mid' in entries);
+    assert.ok(Buffer.from(entries['scale-expanded.mid']).equals(
+      readFileSync(join(examples, 'scale-expanded.mid'))));
+    const unicode = entries['日本の歌-expanded.mid'];
+    assert.ok(unicode && Buffer.from(unicode).equals(runCli(join(examples, 'scale.mid'), work).bytes));
+  });
+
+  test('shows progress on a large file and stays responsive', async () => {
+    // One note-on, then 20 million notes relying on running status.
+    const events = 20_000_000;
+    const body = Buffer.alloc(4 + 3 * events + 4);
+    hex('00903C40').copy(body, 0);
+    for (let i = 0; i < events; i++) body.set([0x00, 0x3c, 0x40], 4 + 3 * i);
+    hex('00FF2F00').copy(body, 4 + 3 * events);
+    const path = writeInput('large.mid', Buffer.concat([header(1), track(body)]));
+    // Every value a progress bar is given, to see that it fills.
+    await page.evaluate(() => {
+      window.progressValues = [];
+      const value = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, 'value');
+      Object.defineProperty(HTMLProgressElement.prototype, 'value', {
+        configurable: true,
+        get() { return value.get.call(this); },
+        set(v) { window.progressValues.push(v); value.set.call(this, v); },
+      });
+    });
+    const input = await page.$('#files');
+    await input.uploadFile(path);
+    const seen = new Set();
+    for (let i = 0; i < 2400; i++) {
+      const state = await page.$eval('#results tr:last-child', (row) => ({
+        done: row.dataset.state ?? null,
+        progress: row.querySelector('progress')?.value ?? null,
+      }));
+      if (finalStates.includes(state.done)) break;
+      if (state.progress !== null) seen.add(state.progress);
+      await new Promise((done) => setTimeout(done, 25));
+    }
+    assert.ok([...seen].some((value) => value > 0 && value < 1),
+      `no progress between 0 and 1 was seen: ${[...seen]}`);
+    const size = await page.$eval('#results tr:last-child', (row) => row.dataset.state);
+    assert.equal(size, 'expanded');
+    const values = await page.evaluate(() => window.progressValues);
+    assert.ok(values.length > 10, `only ${values.length} progress reports`);
+    assert.equal(values[values.length - 1], 1, 'the bar is full when the whole file is read');
+    assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the bar only grows');
+    // The copy crosses the stream buffers hundreds of times each way.
+    const href = await page.$eval('#results tr:last-child a[download]', (a) => (a.focus(), a.href));
+    const digest = await page.evaluate(async (url) => {
+      const bytes = await (await fetch(url)).arrayBuffer();
+      return [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+        .map((b) => b.toString(16).padStart(2, '0')).join('');
+    }, href);
+    assert.equal(digest, createHash('sha256').update(runCli(path, work).bytes).digest('hex'));
+  });
+
+  test('makes no network request after it has loaded', (t) => {
+    if (!requests) {
+      t.skip('this browser\'s driver does not tell the requests a page makes');
+      return;
+    }
+    assert.ok(loading.length > 0, 'not even the page\'s loading was seen');
+    const network = requests.filter((href) => !/^(blob|data):/.test(href));
+    assert.deepEqual(network, []);
+  });
+});

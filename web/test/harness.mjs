@@ -1,0 +1,249 @@
+// The harness of the page's suite: the web page in a real browser (headless Chromium through puppeteer-core,
+// Firefox over WebDriver BiDi, or WebKit over WebDriver, as
+// SMFEXPAND_BROWSER says):
+// what it gives for a file must be what `smfexpand SOURCE DEST` prints,
+// returns and writes for it. Needs the page (build/web/index.html, the
+// `web` preset), and the command-line tool and fixture writer of the
+// `release` preset; SMFEXPAND_WEB_PAGE, SMFEXPAND_CLI and
+// SMFEXPAND_WRITE_FIXTURES name other ones.
+import { after, afterEach, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { createServer } from 'node:http';
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { unzipSync } from 'fflate';
+import { launchWebKit } from './webkit.mjs';
+import { formatSize } from '../src/words.js';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/index.html');
+export const cli = process.env.SMFEXPAND_CLI || join(root, 'build/release/smfexpand');
+export const writeFixtures = process.env.SMFEXPAND_WRITE_FIXTURES ||
+  join(root, 'build/release/tests/write_fixtures');
+export const examples = join(root, 'examples');
+
+// The browser of this run: chromium.test.mjs, firefox.test.mjs or
+// webkit.test.mjs says.
+export const browserName = process.env.SMFEXPAND_BROWSER || 'chromium';
+export const firefox = browserName === 'firefox';
+export const webkit = browserName === 'webkit';
+
+// The browser's program: as the environment names it, or on PATH.
+function findBrowser() {
+  const setting = firefox ? process.env.FIREFOX : process.env.CHROMIUM;
+  if (setting) return setting;
+  const names = firefox ? ['firefox-esr', 'firefox']
+    : ['chromium', 'chromium-browser', 'google-chrome'];
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of names) {
+      if (existsSync(join(dir, name))) return join(dir, name);
+    }
+  }
+  throw new Error(`no ${browserName} on PATH; set ${firefox ? 'FIREFOX' : 'CHROMIUM'}`);
+}
+
+// What the command line does with a file: its lines, code and DEST.
+export function runCli(source, dir) {
+  const dest = join(dir, 'cli-dest.mid');
+  rmSync(dest, { force: true });
+  const run = spawnSync(cli, [source, dest],
+    { encoding: 'latin1', timeout: 60000, maxBuffer: 1 << 20, killSignal: 'SIGKILL' });
+  assert.equal(run.error, undefined);
+  assert.equal(run.stderr, '');
+  const lines = run.stdout === '' ? [] : run.stdout.replace(/\n$/, '').split('\n');
+  // The shell's status is the code modulo 256.
+  const code = run.status > 127 ? run.status - 256 : run.status;
+  return { code, lines, bytes: existsSync(dest) ? readFileSync(dest) : null };
+}
+
+export let work;
+let server;
+export let serverUrl;
+let browser;
+
+before(async () => {
+  for (const needed of [pagePath, cli, writeFixtures]) {
+    assert.ok(existsSync(needed), `${needed} is missing: build the web and release presets first`);
+  }
+  // Scratch files go in the build tree, never in the system's temporary folder.
+  const scratch = join(dirname(pagePath), 'scratch');
+  mkdirSync(scratch, { recursive: true });
+  work = mkdtempSync(join(scratch, 'web-'));
+  const html = readFileSync(pagePath);
+  server = createServer((request, response) => {
+    if (request.url === '/' || request.url === '/index.html') {
+      response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      response.end(html);
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  serverUrl = `http://127.0.0.1:${server.address().port}/`;
+  if (webkit) {
+    browser = launchWebKit();
+  } else if (firefox) {
+    // Driven over WebDriver BiDi, with a profile in the build tree.
+    browser = await puppeteer.launch({ browser: 'firefox', executablePath: findBrowser(),
+      headless: true, userDataDir: join(work, 'profile') });
+  } else {
+    const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-quic',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--user-data-dir=${join(work, 'profile')}`];
+    // Chromium will not start as root with its sandbox; users are not root.
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({ executablePath: findBrowser(), args, headless: true });
+  }
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((done) => (server ? server.close(done) : done()));
+  rmSync(work, { recursive: true, force: true });
+});
+
+// Every error a page throws or logs, in any test: each test fails on one.
+const pageErrors = [];
+afterEach(async () => {
+  if (webkit) pageErrors.push(...await browser.errors());
+  assert.deepEqual(pageErrors.splice(0), [], 'the page reported errors');
+});
+
+// Opens the page and records every request made after it has loaded, and
+// every error it throws or logs from the start.
+export async function openPage(url) {
+  const page = await browser.newPage();
+  const requests = [];
+  page.on('pageerror', (error) => pageErrors.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') pageErrors.push(`console error: ${message.text()}`);
+  });
+  page.on('error', (error) => pageErrors.push(`page crashed: ${error.message}`));
+  // What the page asked for while loading shows that requests are seen.
+  const loading = [];
+  let loaded = false;
+  page.on('request', (request) => (loaded ? requests : loading).push(request.url()));
+  await page.goto(url, { waitUntil: 'load' });
+  loaded = true;
+  // WebKit's driver tells no requests: there they are not known.
+  return { page, requests: webkit ? null : requests, loading };
+}
+
+export const finalStates = ['expanded', 'refused', 'unreadable'];
+
+// Waits until the page has `count` rows, every one of them finished.
+export async function waitForRows(page, count) {
+  await page.waitForFunction(
+    (n, states) => {
+      const rows = [...document.querySelectorAll('#results tr')];
+      return rows.length === n && rows.every((row) => states.includes(row.dataset.state));
+    },
+    { timeout: 120000 }, count, finalStates);
+}
+
+// Gives the page `paths` through its file button and waits for every row.
+export async function expand(page, paths) {
+  const before = await page.$$eval('#results tr', (rows) => rows.length);
+  const input = await page.$('#files');
+  await input.uploadFile(...paths);
+  await waitForRows(page, before + paths.length);
+  const rows = await page.$$eval('#results tr', (all) => all.map((row) => ({
+    name: row.dataset.name,
+    state: row.dataset.state,
+    code: row.dataset.code === undefined ? null : Number(row.dataset.code),
+    lines: row.querySelector('pre') ? row.querySelector('pre').textContent.split('\n') : [],
+    download: row.querySelector('a[download]')?.getAttribute('download') ?? null,
+    plain: row.querySelector('.plain')?.textContent ?? null,
+    before: row.querySelector('td.before')?.textContent ?? null,
+    after: row.querySelector('td.after')?.textContent ?? null,
+    // A row out of view skips its rendering (content-visibility), and its
+    // innerText is then empty: it is read as it shows once in view.
+    text: ((r) => { r.style.contentVisibility = 'visible'; return r.innerText; })(row),
+    // A link's URL is made once it is pointed at, focused or clicked.
+    href: ((a) => (a ? (a.focus(), a.href) : null))(row.querySelector('a[download]')),
+  })));
+  const added = rows.slice(before);
+  // Sizes are written in the browser's locale.
+  const locale = await page.evaluate(() => new Intl.NumberFormat().resolvedOptions().locale);
+  for (const row of added) {
+    row.locale = locale;
+    row.bytes = row.href ? await fetchBytes(page, row.href) : null;
+  }
+  return added;
+}
+
+// Clicks "Download all" and gives the ZIP's entries, taken from the link
+// the page clicks (the browser's own download is left out), and whether
+// the button was disabled while the ZIP was made.
+export async function downloadZip(page) {
+  await page.evaluate(() => {
+    window.zipLinks = [];
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download.endsWith('.zip')) {
+        window.zipLinks.push({ href: this.href, name: this.download,
+          disabled: document.getElementById('download-all').disabled });
+        return undefined;
+      }
+      return click.call(this);
+    };
+  });
+  await page.click('#download-all');
+  await page.waitForFunction(() => window.zipLinks.length > 0, { timeout: 120000 });
+  const [zip] = await page.evaluate(() => window.zipLinks);
+  const entries = unzipSync(await fetchBytes(page, zip.href));
+  // The run's report goes last, beside the files.
+  const names = Object.keys(entries);
+  assert.equal(names[names.length - 1], 'smfexpand-report.csv');
+  const report = Buffer.from(entries['smfexpand-report.csv']).toString('utf8');
+  delete entries['smfexpand-report.csv'];
+  return { entries, disabled: zip.disabled, report, name: zip.name };
+}
+
+export async function fetchBytes(page, href) {
+  const base64 = await page.evaluate(async (url) => {
+    const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  }, href);
+  return Buffer.from(base64, 'base64');
+}
+
+// The page's row for a file must say what the command line says.
+export function assertSameAsCli(row, source) {
+  const expected = runCli(source, work);
+  assert.equal(row.code, expected.code, `${row.name}: code`);
+  assert.equal(row.before, formatSize(readFileSync(source).length, row.locale), `${row.name}: size before`);
+  if (expected.code === 0) {
+    assert.equal(row.after, formatSize(expected.bytes.length, row.locale), `${row.name}: size after`);
+    assert.equal(row.state, 'expanded', row.name);
+    assert.deepEqual(row.lines, []);
+    assert.ok(row.bytes?.equals(expected.bytes), `${row.name}: bytes differ from the CLI's`);
+  } else {
+    assert.equal(row.state, 'refused', row.name);
+    assert.deepEqual(row.lines, expected.lines, `${row.name}: lines`);
+    assert.equal(row.href, null);
+  }
+}
+
+export function writeInput(name, bytes) {
+  const dir = mkdtempSync(join(work, 'in-'));
+  const path = join(dir, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+export const hex = (text) => Buffer.from(text.replace(/\s+/g, ''), 'hex');
+export const header = (tracks) => Buffer.concat([hex('4D546864 00000006 0001'),
+  Buffer.from([tracks >> 8, tracks & 0xff]), hex('0060')]);
+export const track = (body, length = body.length) => {
+  const size = Buffer.alloc(4);
+  size.writeUInt32BE(length);
+  return Buffer.concat([hex('4D54726B'), size, body]);
+};
