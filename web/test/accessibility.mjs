@@ -5,25 +5,12 @@ import { readFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  examples, serverUrl, openPage, expand, writeInput,
+  examples, serverUrl, openPage, expand, writeInput, sized,
 } from './harness.mjs';
 
 describe('accessibility', () => {
   const axeSource = readFileSync(join(dirname(fileURLToPath(import.meta.url)),
     '../node_modules/axe-core/axe.min.js'), 'utf8');
-  // Sets the page's width, or skips where the browser's window cannot
-  // have it.
-  async function sized(t, page, width) {
-    try {
-      await page.setViewport({ width, height: 900 });
-      return true;
-    } catch (error) {
-      t.skip(error.message);
-      await page.close();
-      return false;
-    }
-  }
-
   for (const width of [1280, 390]) {
     test(`axe-core finds no violation at ${width} pixels, empty and with results`, async (t) => {
       const { page } = await openPage(serverUrl);

@@ -10,7 +10,7 @@ import { createHash } from 'node:crypto';
 import {
   root, pagePath, writeFixtures, examples, runCli, work,
   serverUrl, openPage, finalStates, waitForRows, expand, downloadZip,
-  fetchBytes, assertSameAsCli, writeInput, hex, header, track,
+  fetchBytes, assertSameAsCli, writeInput, hex, header, track, largeSong, watchProgress,
 } from './harness.mjs';
 
 // The page as a user has it: the release's one file opened from disk, or
@@ -183,22 +183,8 @@ for (const [where, url] of origins) describe(where, () => {
 
   test('shows progress on a large file and stays responsive', async () => {
     // One note-on, then 20 million notes relying on running status.
-    const events = 20_000_000;
-    const body = Buffer.alloc(4 + 3 * events + 4);
-    hex('00903C40').copy(body, 0);
-    for (let i = 0; i < events; i++) body.set([0x00, 0x3c, 0x40], 4 + 3 * i);
-    hex('00FF2F00').copy(body, 4 + 3 * events);
-    const path = writeInput('large.mid', Buffer.concat([header(1), track(body)]));
-    // Every value a progress bar is given, to see that it fills.
-    await page.evaluate(() => {
-      window.progressValues = [];
-      const value = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, 'value');
-      Object.defineProperty(HTMLProgressElement.prototype, 'value', {
-        configurable: true,
-        get() { return value.get.call(this); },
-        set(v) { window.progressValues.push(v); value.set.call(this, v); },
-      });
-    });
+    const path = writeInput('large.mid', largeSong(20_000_000));
+    await watchProgress(page);
     const input = await page.$('#files');
     await input.uploadFile(path);
     const seen = new Set();
@@ -215,9 +201,10 @@ for (const [where, url] of origins) describe(where, () => {
       `no progress between 0 and 1 was seen: ${[...seen]}`);
     const size = await page.$eval('#results tr:last-child', (row) => row.dataset.state);
     assert.equal(size, 'expanded');
-    const values = await page.evaluate(() => window.progressValues);
+    const { values, positions } = await page.evaluate(() => window.progress);
     assert.ok(values.length > 10, `only ${values.length} progress reports`);
     assert.equal(values[values.length - 1], 1, 'the bar is full when the whole file is read');
+    assert.equal(positions[positions.length - 1], 1, 'the bar shows it full');
     assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the bar only grows');
     // The copy crosses the stream buffers hundreds of times each way.
     const href = await page.$eval('#results tr:last-child a[download]', (a) => (a.focus(), a.href));

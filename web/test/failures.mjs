@@ -34,6 +34,8 @@ describe('a file the browser cannot read or hold', () => {
       const [row] = await expand(page, [join(examples, 'scale.mid')]);
       assert.equal(row.state, 'unreadable');
       assert.match(row.text, said);
+      // The summary counts it.
+      assert.match(await page.$eval('#summary', (p) => p.textContent), /, 1 could not be read,/);
       await page.close();
     });
   }

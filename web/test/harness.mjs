@@ -134,7 +134,7 @@ export async function openPage(url) {
   return { page, requests: webkit ? null : requests, loading };
 }
 
-export const finalStates = ['expanded', 'refused', 'unreadable'];
+export const finalStates = ['expanded', 'refused', 'unreadable', 'cancelled'];
 
 // Waits until the page has `count` rows, every one of them finished.
 export async function waitForRows(page, count) {
@@ -247,3 +247,46 @@ export const track = (body, length = body.length) => {
   size.writeUInt32BE(length);
   return Buffer.concat([hex('4D54726B'), size, body]);
 };
+
+// Sets the page's width, or skips where the browser's window cannot
+// have it.
+export async function sized(t, page, width) {
+  try {
+    await page.setViewport({ width, height: 900 });
+    return true;
+  } catch (error) {
+    t.skip(error.message);
+    await page.close();
+    return false;
+  }
+}
+
+// A file of one note-on and `events` notes relying on running status: at
+// 20 million, about a second's copy.
+export function largeSong(events) {
+  const body = Buffer.alloc(4 + 3 * events + 4);
+  hex('00903C40').copy(body, 0);
+  for (let i = 0; i < events; i++) body.set([0x00, 0x3c, 0x40], 4 + 3 * i);
+  hex('00FF2F00').copy(body, 4 + 3 * events);
+  return Buffer.concat([header(1), track(body)]);
+}
+
+// Every value a row's progress bar is given, and what it then shows, in
+// window.progress: a bar whose maximum is wrong never shows itself full.
+export async function watchProgress(page) {
+  await page.evaluate(() => {
+    window.progress = { values: [], positions: [] };
+    const value = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, 'value');
+    Object.defineProperty(HTMLProgressElement.prototype, 'value', {
+      configurable: true,
+      get() { return value.get.call(this); },
+      set(v) {
+        value.set.call(this, v);
+        if (this.closest('#results')) {
+          window.progress.values.push(v);
+          window.progress.positions.push(this.position);
+        }
+      },
+    });
+  });
+}

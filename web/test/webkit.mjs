@@ -135,6 +135,10 @@ class Page {
         ...[].slice.call(arguments, 1)]);`, selector, ...unwrap(args));
   }
 
+  async focus(selector) {
+    await this.$eval(selector, (element) => element.focus());
+  }
+
   async click(selector) {
     await (await this.driver.findElement({ css: selector })).click();
   }

@@ -1,0 +1,75 @@
+// What the page takes of what it is given: every MIDI file of a folder, in
+// name order, the rest counted as skipped, and a part that cannot be read
+// failing alone.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fromDrop, fromFiles, fromFolderPicker } from '../../src/intake.js';
+
+const file = (name, path) => Object.assign(new File([new Uint8Array([1])], name),
+  path ? { webkitRelativePath: path } : {});
+
+// A tree as webkitGetAsEntry gives it, and as getAsFileSystemHandle does.
+const tree = ['tree', [['top.kar'], ['notes.txt'], ['._top.kar'], ['b-sub', [['Two.MID']]],
+  ['a-sub', [['one.mid'], ['cover.jpg']]], ['locked', null]]];
+
+function asEntry([name, children]) {
+  if (children === undefined) {
+    return { isFile: true, isDirectory: false, name, file: (done) => done(file(name)) };
+  }
+  return { isFile: false, isDirectory: true, name, createReader: () => {
+    let given = false;
+    return { readEntries: (done, failed) => {
+      if (children === null) {
+        failed(new DOMException('A URI supplied to the API was malformed', 'EncodingError'));
+        return;
+      }
+      done(given ? [] : children.map(asEntry));
+      given = true;
+    } };
+  } };
+}
+
+function asHandle([name, children]) {
+  if (children === undefined) return { kind: 'file', name, getFile: async () => file(name) };
+  return { kind: 'directory', name, async* values() {
+    if (children === null) throw new DOMException('Not allowed', 'NotAllowedError');
+    for (const child of children) yield asHandle(child);
+  } };
+}
+
+const expected = {
+  items: ['tree/a-sub/one.mid', 'tree/b-sub/Two.MID', 'tree/top.kar'],
+  skipped: 3,
+  failed: ['tree/locked'],
+  folders: ['tree'],
+};
+const seen = (intake) => ({ items: intake.items.map((item) => item.path), skipped: intake.skipped,
+  failed: intake.failed.map((f) => f.path), folders: intake.folders });
+
+function drop(item, alone) {
+  return { items: [{ kind: 'file', webkitGetAsEntry: () => asEntry(tree), ...item,
+    getAsFile: () => file('tree') }, { kind: 'file', webkitGetAsEntry: () => asEntry([alone]),
+    getAsFile: () => file(alone) }] };
+}
+
+test('a dropped folder is walked in name order through its entries, MIDI files only', async () => {
+  const intake = await fromDrop(drop({}, 'notes.txt'))();
+  // A file dropped by itself is taken whatever its name.
+  assert.deepEqual(seen(intake), { ...expected, items: [...expected.items, 'notes.txt'] });
+});
+
+test('a dropped folder is walked through its handle where the browser gives one', async () => {
+  let counted = 0;
+  const intake = await fromDrop(drop({ getAsFileSystemHandle: async () => asHandle(tree),
+    webkitGetAsEntry: () => ({ ...asEntry(tree), createReader: () => assert.fail('entries read') }) },
+  'x.mid'), () => { counted += 1; })();
+  assert.deepEqual(seen(intake), { ...expected, items: [...expected.items, 'x.mid'] });
+  assert.equal(counted, 3);
+});
+
+test('a chosen folder gives its MIDI files in path order; chosen files are taken as they are', () => {
+  const picked = fromFolderPicker([file('z.mid', 'f/z.mid'), file('._z.mid', 'f/._z.mid'),
+    file('a.MIDI', 'f/s/a.MIDI'), file('readme', 'f/readme')]);
+  assert.deepEqual(seen(picked), { items: ['f/s/a.MIDI', 'f/z.mid'], skipped: 2, failed: [], folders: [] });
+  assert.deepEqual(seen(fromFiles([file('._odd.txt'), file('b.mid')])).items, ['._odd.txt', 'b.mid']);
+});

@@ -1,0 +1,22 @@
+// The run's report, as a spreadsheet reads it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { reportCsv } from '../../src/report.js';
+
+test('one line a file, quoted where it must be, and no cell a formula', () => {
+  const csv = reportCsv([
+    { file: 'a, "b".mid', result: 'expanded', code: 0, reason: '', before: 82, after: 88, added: 6, leftOut: 0 },
+    { file: '=HYPERLINK("x").mid', result: 'refused', code: -5, reason: 'Not a MIDI file.\nReally.',
+      before: 8, after: null, added: null, leftOut: null },
+    { file: 'Música/日本.mid', result: 'could not be read', code: null, reason: '-it moved', before: null },
+  ]);
+  assert.ok(csv.startsWith('\ufeff'));
+  assert.ok(csv.endsWith('\r\n'));
+  assert.deepEqual(csv.slice(1).split('\r\n'), [
+    'file,result,code,reason,bytes before,bytes after,status bytes added,bytes left out',
+    '"a, ""b"".mid",expanded,0,,82,88,6,0',
+    '"\'=HYPERLINK(""x"").mid",refused,-5,"Not a MIDI file.\nReally.",8,,,',
+    'Música/日本.mid,could not be read,,\'-it moved,,,,',
+    '',
+  ]);
+});
