@@ -352,7 +352,10 @@ function take(intake, folder = null) {
   for (const { path, error } of intake.failed) fail(addEntry(null, path), readFailure(error));
   for (const item of intake.items) intakeQueue.push(item);
   runSize += intake.items.length;
-  if (intake.items.length) takeSome();
+  if (intake.items.length) {
+    runBar.hidden = false;
+    takeSome();
+  }
 }
 
 let taking = false;
@@ -553,12 +556,18 @@ async function saveInto(directory) {
 if ('showDirectoryPicker' in window) {
   saveFolder.hidden = false;
   saveFolder.addEventListener('click', async () => {
+    // One save at a time, from the moment the folder is asked for.
+    saving = true;
+    updateSummary();
     let directory;
     try {
       directory = await window.showDirectoryPicker({ mode: 'readwrite' });
     } catch (error) {
-      return;  // the user chose none
+      saving = false;  // the user chose none
+      updateSummary();
+      return;
     }
+    saving = false;
     if (busy()) {
       saveWanted = directory;
       zipStatus.textContent = `The files will be saved when the ${count(left(), 'file')} still to do ${left() === 1 ? 'is' : 'are'} done.`;
@@ -619,5 +628,4 @@ window.addEventListener('beforeunload', (event) => {
   }
 });
 
-window.smfexpandPage = { writeInto, existingNames };
 updateSummary();

@@ -105,6 +105,11 @@ describe('a run under way', () => {
       const said = await page.$eval('#zip-status', (s) => s.textContent);
       assert.match(said, /^The ZIP will be made when the [0-9]+ files? still to do (is|are) done\.$/);
       assert.equal(await page.$eval('#download-all', (b) => b.disabled), true);
+      // The run's progress, overall.
+      const run = await page.evaluate(() => ({ hidden: document.getElementById('run').hidden,
+        words: document.getElementById('overall-words').textContent }));
+      assert.equal(run.hidden, false);
+      assert.match(run.words, /^[12] of 3 files$/);
       return zip;
     })();
     assert.deepEqual(Object.keys(entries), ['scale-expanded.mid', 'scale (2)-expanded.mid', 'large-expanded.mid']);
@@ -141,7 +146,8 @@ describe('a run under way', () => {
     const { page } = await openPage(serverUrl);
     const many = Array.from({ length: 40 }, (_, i) => writeInput(`small${i}.mid`, example()));
     await (await page.$('#files')).uploadFile(largePath(), ...many);
-    await page.waitForFunction(() => document.querySelector('#results tr')?.dataset.state === 'copying');
+    await page.waitForFunction(() => document.querySelector('#results tr')?.dataset.state === 'copying' &&
+      !document.getElementById('run').hidden);
     await page.click('#cancel');
     const rows = await rowsOf(page);
     assert.equal(rows.length, 41);
@@ -360,6 +366,87 @@ describe('how it looks and takes the keyboard', () => {
       return { id: document.activeElement.id, style: style.outlineStyle, width: style.outlineWidth };
     });
     assert.deepEqual(ring, { id: 'download-all', style: 'solid', width: '3px' });
+    await page.close();
+  });
+});
+
+describe('"Save all into a folder"', () => {
+  // The folder the user would choose: one of the origin-private file
+  // system, and the same one each time it is asked for. `refuse` names a
+  // file that cannot be written there.
+  const chooseFolder = (page, refuse = null) => page.evaluate(async (refused) => {
+    const root = await navigator.storage.getDirectory();
+    const folder = await root.getDirectoryHandle(`chosen-${Date.now()}`, { create: true });
+    window.asked = 0;
+    window.showDirectoryPicker = async () => {
+      window.asked += 1;
+      if (!refused) return folder;
+      return new Proxy(folder, { get(target, key) {
+        if (key === 'getFileHandle') {
+          return (name, options) => (name === refused
+            ? Promise.reject(new DOMException('Name is too long.', 'TypeError'))
+            : target.getFileHandle(name, options));
+        }
+        const value = target[key];
+        return typeof value === 'function' ? value.bind(target) : value;
+      } });
+    };
+    window.chosen = folder;
+  }, refuse);
+  const saved = (page) => page.evaluate(async () => {
+    const out = {};
+    for await (const [name, handle] of window.chosen.entries()) {
+      out[name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+    }
+    return out;
+  });
+  const status = async (page, pattern) => {
+    await page.waitForFunction((source) => new RegExp(source).test(
+      document.getElementById('zip-status').textContent), {}, pattern.source);
+    return page.$eval('#zip-status', (s) => s.textContent);
+  };
+
+  test('saves every file once, asks before replacing, and says which file failed', async (t) => {
+    if (!chromium) {
+      t.skip(`${browserName} cannot write into a folder the user chooses`);
+      return;
+    }
+    const { page } = await openPage(serverUrl);
+    const dialogs = [];
+    let answer = false;
+    page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.message());
+      await (answer ? dialog.accept() : dialog.dismiss());
+    });
+    const paths = [join(examples, 'scale.mid'), writeInput('song.mid', Buffer.concat([header(1), track(hex('00C001 0002 00FF2F00'))]))];
+    await expand(page, paths);
+    await chooseFolder(page);
+    // Pressed twice at once: one save.
+    await page.evaluate(() => {
+      const button = document.getElementById('save-folder');
+      button.click();
+      button.click();
+    });
+    assert.match(await status(page, /^Saved/), /^Saved 2 files into “chosen-\d+”\.$/);
+    assert.equal(await page.evaluate(() => window.asked), 1);
+    const files = await saved(page);
+    assert.deepEqual(Object.keys(files).sort(), ['scale-expanded.mid', 'song-expanded.mid']);
+    paths.forEach((path, i) => assert.deepEqual(files[['scale-expanded.mid', 'song-expanded.mid'][i]],
+      [...runCli(path, work).bytes]));
+    // Again into the same folder: asked first, and refused, nothing written.
+    await page.click('#save-folder');
+    assert.equal(await status(page, /^Nothing was saved/), 'Nothing was saved: the files there were kept.');
+    assert.equal(dialogs.length, 1);
+    assert.match(dialogs[0], /^2 files of the same names are already in “chosen-\d+”, scale-expanded\.mid among them\. Replace them\?$/);
+    answer = true;
+    await page.click('#save-folder');
+    assert.match(await status(page, /^Saved/), /^Saved 2 files/);
+    // A folder that refuses a name: which file, and how many were saved.
+    await chooseFolder(page, 'song-expanded.mid');
+    await page.click('#save-folder');
+    assert.equal(await status(page, /could not be saved/),
+      'Saved 1 of 2 files; “song-expanded.mid” could not be saved: Name is too long.');
+    assert.equal(await page.$eval('#save-folder', (b) => b.disabled), false);
     await page.close();
   });
 });

@@ -108,29 +108,11 @@ describe('odd files and what the page says of them', () => {
     }
   });
 
-  test('writes the files into a folder, keeping the names (origin-private file system)', async (t) => {
-    // Where the browser cannot write into a folder the user chooses
-    // (Firefox, WebKit), the page offers the ZIP only.
+  test('offers to save into a folder only where the browser can write into one', async () => {
+    // Where the browser cannot (Firefox, WebKit), the page offers the ZIP.
     const offered = await page.evaluate(() => 'showDirectoryPicker' in window);
     assert.equal(offered, browserName === 'chromium');
     assert.equal(await page.$eval('#save-folder', (b) => b.hidden), !offered);
-    if (!await page.evaluate(() => Boolean(navigator.storage?.getDirectory))) {
-      t.skip('this browser has no origin-private file system to write into');
-      return;
-    }
-    const written = await page.evaluate(async () => {
-      const root = await navigator.storage.getDirectory();
-      const files = [
-        { name: 'a-expanded.mid', data: new Blob([new Uint8Array([1, 2, 3])]) },
-        { name: 'sub/deeper/b-expanded.mid', data: new Uint8Array([4, 5]).buffer },
-      ];
-      await window.smfexpandPage.writeInto(root, files);
-      const a = await (await (await root.getFileHandle('a-expanded.mid')).getFile()).arrayBuffer();
-      const sub = await (await root.getDirectoryHandle('sub')).getDirectoryHandle('deeper');
-      const b = await (await (await sub.getFileHandle('b-expanded.mid')).getFile()).arrayBuffer();
-      return [[...new Uint8Array(a)], [...new Uint8Array(b)]];
-    });
-    assert.deepEqual(written, [[1, 2, 3], [4, 5]]);
   });
 
   test('"Clear" removes every result and frees its memory', async () => {
