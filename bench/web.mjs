@@ -5,13 +5,16 @@
 //   - one 256 MiB file through the page, against the CLI;
 //   - the longest stall of the page's thread while "Download all" makes the
 //     ZIP of the 256 MiB result (a 10 ms heartbeat timer on the page);
+//   - the same while a folder of FOLDER_FILES (default 66,000) small files,
+//     dragged onto the page, is taken in, until every row is made, and at
+//     Cancel after;
 //   - the browser's memory (all its processes' resident set) at load, after
 //     eight 48 MiB results, and after "Clear".
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built; web/ needs `npm ci` for puppeteer-core). Work files go
 // to build/bench-web/.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -67,8 +70,23 @@ const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-qu
   `--user-data-dir=${join(work, 'profile')}`, '--js-flags=--expose-gc'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true });
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true,
+  protocolTimeout: 600000 });
 const pid = browser.process().pid;
+
+// The longest time the page's thread went without running a 10 ms
+// heartbeat, in window.longestStall.
+async function watchStalls(page) {
+  await page.evaluate(() => {
+    window.longestStall = 0;
+    let last = performance.now();
+    window.heartbeat = setInterval(() => {
+      const now = performance.now();
+      window.longestStall = Math.max(window.longestStall, now - last);
+      last = now;
+    }, 10);
+  });
+}
 
 async function openPage() {
   const page = await browser.newPage();
@@ -117,14 +135,8 @@ await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
   const page = await openPage();
   await giveAndWait(page, [join(work, 'large.mid')]);
   // The page's thread while the ZIP of the result is made.
+  await watchStalls(page);
   await page.evaluate(() => {
-    window.longestStall = 0;
-    let last = performance.now();
-    window.heartbeat = setInterval(() => {
-      const now = performance.now();
-      window.longestStall = Math.max(window.longestStall, now - last);
-      last = now;
-    }, 10);
     HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
   });
   const start = process.hrtime.bigint();
@@ -135,6 +147,40 @@ await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
   console.log(`"Download all" of the 256 MiB result: ${zipTime.toFixed(2)} s; ` +
     `the page's thread stalled at most ${stall.toFixed(0)} ms`);
   await page.close();
+}
+{
+  // A folder of many small files: how long the page's thread is held up
+  // while they are taken in (every row made), and by Cancel after.
+  const count = Number(process.env.FOLDER_FILES || 66000);
+  const folder = join(work, 'folder');
+  mkdirSync(folder);
+  const tiny = readFileSync(join(root, 'examples/scale.mid'));
+  for (let i = 0; i < count; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
+  const page = await openPage();
+  await watchStalls(page);
+  // Dragged onto the page, as from a file manager: read through the
+  // folder's handle, as Chromium's folder button does.
+  const cdp = await page.createCDPSession();
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  const start = process.hrtime.bigint();
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+  }
+  await page.waitForFunction(() => document.querySelector('#results tr'), { timeout: 600000, polling: 5 });
+  const firstRow = seconds(start);
+  await page.waitForFunction((n) => document.querySelectorAll('#results tr').length === n,
+    { timeout: 600000 }, count);
+  const allRows = seconds(start);
+  const intakeStall = await page.evaluate(() => window.longestStall);
+  await page.evaluate(() => { window.longestStall = 0; });
+  await page.click('#cancel');
+  await new Promise((done) => setTimeout(done, 500));
+  const cancelStall = await page.evaluate(() => window.longestStall);
+  console.log(`a folder of ${count} files: first row after ${firstRow.toFixed(2)} s, every row ` +
+    `after ${allRows.toFixed(2)} s; the page's thread stalled at most ${intakeStall.toFixed(0)} ms ` +
+    `taking them in, and ${cancelStall.toFixed(0)} ms at Cancel`);
+  await page.close();
+  rmSync(folder, { recursive: true, force: true });
 }
 {
   const page = await openPage();

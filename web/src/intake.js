@@ -50,9 +50,9 @@ async function walkEntry(intake, entry, prefix, alone, found) {
         intake.skipped += 1;
         return;
       }
-      const file = await new Promise((done, failed) => entry.file(done, failed));
-      intake.items.push({ file, path });
-      found();
+      const item = { file: await new Promise((done, failed) => entry.file(done, failed)), path };
+      intake.items.push(item);
+      found(item);
       return;
     }
     if (alone) intake.folders.push(entry.name);
@@ -78,8 +78,9 @@ async function walkHandle(intake, handle, prefix, alone, found) {
         intake.skipped += 1;
         return;
       }
-      intake.items.push({ file: await handle.getFile(), path });
-      found();
+      const item = { file: await handle.getFile(), path };
+      intake.items.push(item);
+      found(item);
       return;
     }
     if (alone) intake.folders.push(handle.name);
@@ -92,10 +93,18 @@ async function walkHandle(intake, handle, prefix, alone, found) {
   }
 }
 
+// A folder chosen through the browser's folder picker, read a file at a
+// time; `found` is given each MIDI file as it is taken, in order.
+export async function fromFolderHandle(handle, found = () => {}) {
+  const intake = newIntake();
+  await walkHandle(intake, handle, '', true, found);
+  return intake;
+}
+
 // What a drop holds: files as they are, folders walked. Its items must be
 // asked for while the drop event runs, so this takes them at once and
-// reads them after; `found` is called for each file taken, to show the
-// count as it grows.
+// reads them after; `found` is given each file taken, to show the count
+// as it grows.
 export function fromDrop(transfer, found = () => {}) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
   const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));

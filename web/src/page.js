@@ -3,7 +3,7 @@
 // download link, or the tool's own code and lines with a plain sentence.
 // Nothing here reads or writes MIDI: the tool does.
 import { resultCodes } from './codes.js';
-import { fromDrop, fromFiles, fromFolderPicker } from './intake.js';
+import { fromDrop, fromFiles, fromFolderHandle, fromFolderPicker } from './intake.js';
 import { downloadName, outputName, zipName } from './names.js';
 import { createPool } from './pool.js';
 import { reportCsv } from './report.js';
@@ -343,19 +343,51 @@ function tellIntake(intake, folder) {
 // that tens of thousands of files never hold up the page, and the first
 // are copied while the rest are still being taken in.
 function take(intake, folder = null) {
-  if (!busy()) lastAnnounced = Date.now();
+  givenFrom(folder);
   tellIntake(intake, folder);
-  // A ZIP is named after the folder its files came from, when there was
-  // one; files from elsewhere end that.
+  for (const { path, error } of intake.failed) fail(addEntry(null, path), readFailure(error));
+  takeItems(intake.items);
+}
+
+// A ZIP is named after the folder its files came from, when there was
+// one; files from elsewhere end that.
+function givenFrom(folder) {
+  if (!busy()) lastAnnounced = Date.now();
   folderGiven = !entries.length && folder !== null ? folder
     : folder !== null && folder === folderGiven ? folder : null;
-  for (const { path, error } of intake.failed) fail(addEntry(null, path), readFailure(error));
-  for (const item of intake.items) intakeQueue.push(item);
-  runSize += intake.items.length;
-  if (intake.items.length) {
+}
+
+function takeItems(items) {
+  for (const item of items) intakeQueue.push(item);
+  runSize += items.length;
+  if (items.length) {
     runBar.hidden = false;
     takeSome();
   }
+}
+
+// A folder read through its handle: its files are taken as they are
+// found, a batch at a time, and the count found is shown as it grows.
+async function takeFolder(handle) {
+  const folder = handle.name;
+  givenFrom(folder);
+  intakeWords.textContent = `Reading “${folder}”…`;
+  let batch = [];
+  let found = 0;
+  let shown = performance.now();
+  const intake = await fromFolderHandle(handle, (item) => {
+    batch.push(item);
+    found += 1;
+    if (performance.now() - shown > 100) {
+      takeItems(batch);
+      batch = [];
+      intakeWords.textContent = `Reading “${folder}”: ${count(found, 'MIDI file')} found…`;
+      shown = performance.now();
+    }
+  });
+  takeItems(batch);
+  tellIntake(intake, folder);
+  for (const { path, error } of intake.failed) fail(addEntry(null, path), readFailure(error));
 }
 
 let taking = false;
@@ -392,6 +424,21 @@ filePicker.addEventListener('change', () => {
   take(fromFiles(filePicker.files));
   filePicker.value = '';
 });
+// Chromium makes the whole list of a folder chosen through a file input
+// on the page's thread before the page is told (about 20 s for 66,000
+// files); its folder picker gives a handle, read a file at a time.
+if ('showDirectoryPicker' in window) {
+  folderPicker.addEventListener('click', async (event) => {
+    event.preventDefault();
+    let handle;
+    try {
+      handle = await window.showDirectoryPicker({ id: 'smfexpand-in', mode: 'read' });
+    } catch (error) {
+      return;  // the user chose none
+    }
+    await takeFolder(handle);
+  });
+}
 folderPicker.addEventListener('change', () => {
   const files = [...folderPicker.files];
   const root = (files[0]?.webkitRelativePath || '').split('/')[0] || 'the folder';
@@ -608,6 +655,7 @@ clearButton.addEventListener('click', () => {
   entries.length = 0;
   takenNames.clear();
   folderGiven = null;
+  pool.release();
   resultsBody.replaceChildren();
   zipStatus.textContent = '';
   intakeWords.textContent = '';

@@ -8,7 +8,7 @@
 //   done      { code, lines, output, read } from the tool
 //   unread    { error } the file could not be read, by the worker or the page
 //   failed    { reason } the copy threw, or its worker died
-//   idle      nothing is left to copy (the workers are gone)
+//   idle      nothing is left to copy (the workers go a moment later)
 const MiB = 1024 * 1024;
 
 // Small files a worker is given at once, and copies in turn: it then never
@@ -16,6 +16,8 @@ const MiB = 1024 * 1024;
 // with nothing else to do.
 const queueDepth = 16;
 const smallFile = MiB;
+// How long idle workers are kept.
+const idleFor = 1000;
 
 export function createPool({ workerSource, memoryBudget,
   size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)) }) {
@@ -25,6 +27,7 @@ export function createPool({ workerSource, memoryBudget,
   let head = 0;
   const workers = []; // { worker, jobs, posted }
   let running = 0;    // bytes of the files being copied
+  let idleTimer = 0;
   // Set once a worker could not read a file that the page could (WebKit,
   // for a page opened from disk): the page then reads every file itself.
   let pageReads = false;
@@ -135,14 +138,19 @@ export function createPool({ workerSource, memoryBudget,
       queue.length = 0;
       head = 0;
     }
-    // With nothing left to copy, the workers go, and the memory they hold.
+    // With nothing left to copy, the workers go, and the memory they hold,
+    // once they have been idle a moment: files given a few at a time (a
+    // large folder taken in slice by slice) then find them still there,
+    // rather than a new worker compiling the tool again for each slice.
+    clearTimeout(idleTimer);
     if (!queue.length && !busy()) {
-      stop();
+      if (workers.length) idleTimer = setTimeout(stop, idleFor);
       emit('idle', {});
     }
   }
 
   function stop() {
+    clearTimeout(idleTimer);
     for (const slot of workers) slot.worker.terminate();
     workers.length = 0;
     running = 0;
@@ -156,6 +164,10 @@ export function createPool({ workerSource, memoryBudget,
     schedule,
     // The jobs not yet done: waiting, or given to a worker.
     pending: () => queue.length - head + workers.reduce((n, slot) => n + slot.jobs.length, 0),
+    // Ends the idle workers now (when the page is cleared).
+    release() {
+      if (!queue.length && !busy()) stop();
+    },
     // Stops every copy at once; gives the jobs that were not done.
     cancel() {
       const left = queue.slice(head);

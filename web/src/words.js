@@ -4,10 +4,20 @@
 const KiB = 1024;
 const MiB = 1024 * KiB;
 
+// A formatter is costly to make (tens of microseconds): one is kept for
+// each locale and number of decimals.
+const formats = new Map();
+
 export function number(value, locale, fractionDigits = 0) {
-  return new Intl.NumberFormat(locale, {
-    minimumFractionDigits: fractionDigits, maximumFractionDigits: fractionDigits,
-  }).format(value);
+  const key = `${locale ?? ''}/${fractionDigits}`;
+  let format = formats.get(key);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, {
+      minimumFractionDigits: fractionDigits, maximumFractionDigits: fractionDigits,
+    });
+    formats.set(key, format);
+  }
+  return format.format(value);
 }
 
 // "1 file", "1,204 files".

@@ -30,7 +30,7 @@ for (const [where, url] of origins) describe(where, () => {
     const text = await page.$eval('body', (body) => body.innerText);
     assert.match(text, /never leave this computer/);
     // Beside the folder button: the browser's question about uploading.
-    assert.match(text, /If the browser asks whether to “upload” the folder's files to this site, it means only that this page may read them: nothing is sent anywhere\./);
+    assert.match(text, /If the browser asks whether to let this site see the folder's files, or to “upload” them, it means only that this page may read them: nothing is sent anywhere\./);
   });
 
   test('shows the version set in project() and where the project lives', async () => {

@@ -89,6 +89,50 @@ describe('folders dragged onto the page opened from disk', () => {
   });
 });
 
+describe('a folder chosen with the browser\'s folder picker', () => {
+  test('is read a file at a time, in order, MIDI files only, and names the ZIP', async (t) => {
+    if (!chromium) {
+      t.skip(`${browserName} has no folder picker: its folder button is a file input`);
+      return;
+    }
+    // Served: a page opened from disk has no origin-private file system.
+    const { page } = await openPage(serverUrl);
+    // The folder the user would choose, made in the origin-private file
+    // system.
+    await page.evaluate(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const root = await navigator.storage.getDirectory();
+      const folder = await root.getDirectoryHandle(`Picked ${Date.now()}`, { create: true });
+      const write = async (dir, name, data) => {
+        const writable = await (await dir.getFileHandle(name, { create: true })).createWritable();
+        await writable.write(data);
+        await writable.close();
+      };
+      const sub = await folder.getDirectoryHandle('Folk', { create: true });
+      await write(sub, 'theme.mid', bytes);
+      await write(sub, '._theme.mid', new Uint8Array([0]));
+      await write(folder, 'a tune.MID', bytes);
+      await write(folder, 'notes.txt', new Uint8Array([0]));
+      await write(folder, 'z.kar', bytes);
+      window.picked = folder.name;
+      window.showDirectoryPicker = async () => folder;
+    }, example().toString('base64'));
+    await page.click('label[for=folder]');
+    await waitForRows(page, 3);
+    const picked = await page.evaluate(() => window.picked);
+    const rows = await rowsOf(page);
+    assert.deepEqual(rows.map((row) => row.name),
+      [`${picked}/Folk/theme.mid`, `${picked}/a tune.MID`, `${picked}/z.kar`]);
+    assert.ok(rows.every((row) => row.state === 'expanded'));
+    await page.waitForFunction(() => /found, /.test(document.getElementById('intake').textContent));
+    assert.equal(await page.$eval('#intake', (p) => p.textContent), '3 MIDI files found, 2 other files skipped.');
+    const zip = await downloadZip(page);
+    assert.equal(zip.name, `${picked}-expanded.zip`);
+    assert.ok(Buffer.from(zip.entries[`${picked}/z-expanded.kar`]).equals(runCli(join(examples, 'scale.mid'), work).bytes));
+    await page.close();
+  });
+});
+
 describe('a run under way', () => {
   test('"Download all" pressed during a run waits for it, and the ZIP holds every file', async () => {
     const { page } = await openPage(serverUrl);
@@ -310,6 +354,26 @@ describe('how it looks and takes the keyboard', () => {
       const name = `${'🎹Ballade für Klavier und Streichquartett'.repeat(5)}.mid`;
       const path = writeInput(name, example());
       await expand(page, [path]);
+      // A deep folder path, dropped: entries as webkitGetAsEntry gives them.
+      await page.evaluate((base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const file = (name) => ({ isFile: true, isDirectory: false, name,
+          file: (done) => done(new File([bytes], name)) });
+        const folder = (name, children) => ({ isFile: false, isDirectory: true, name,
+          createReader: () => {
+            let given = false;
+            return { readEntries: (done) => { done(given ? [] : children); given = true; } };
+          } });
+        let tree = file('tune.mid');
+        for (const name of ['Sammlung_aller_Volkslieder_aus_dem_Alpenraum', 'Zweite_Abteilung_Tänze',
+          'Ländler_und_Walzer_für_zwei_Violinen']) tree = folder(name, [tree]);
+        const transfer = new DataTransfer();
+        const drop = new DragEvent('drop', { dataTransfer: transfer, cancelable: true, bubbles: true });
+        Object.defineProperty(transfer, 'items', { value: [{ kind: 'file', webkitGetAsEntry: () => tree,
+          getAsFile: () => null }] });
+        document.body.dispatchEvent(drop);
+      }, example().toString('base64'));
+      await waitForRows(page, 2);
       await page.evaluate(() => { document.querySelector('footer details').open = true; });
       const overflow = await page.evaluate(() => ({
         page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
