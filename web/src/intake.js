@@ -118,16 +118,23 @@ export function fromDrop(transfer, found = () => {}) {
     }
   });
   const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
-  return async () => {
+  const read = async () => {
     const intake = newIntake();
     for (let i = 0; i < files.length; i++) {
       const handle = await handles[i];
       if (handle) await walkHandle(intake, handle, '', true, found);
       else if (folders[i]) await walkEntry(intake, entries[i], '', true, found);
-      else if (files[i]) intake.items.push({ file: files[i], path: files[i].name });
+      else if (files[i]) {
+        const item = { file: files[i], path: files[i].name };
+        intake.items.push(item);
+        found(item);
+      }
     }
     return intake;
   };
+  // The one folder dropped, when nothing was dropped beside it.
+  read.folder = files.length === 1 && folders[0] ? entries[0].name : null;
+  return read;
 }
 
 export const forTests = { walkEntry, walkHandle };

@@ -44,6 +44,7 @@ const takenNames = new Set();  // output names given: see outputName
 const pool = createPool({ workerSource: () => $('worker-source').textContent, memoryBudget });
 const intakeQueue = []; // files given, not yet made rows; from intakeHead on
 let intakeHead = 0;
+let untold = 0;         // files cancelled whose rows do not say so yet
 let runSize = 0;        // files given since the page was last idle
 let lastAnnounced = 0;
 let zipWorker = null;
@@ -118,9 +119,10 @@ function finished() {
   updateSummary();
 }
 
-// Files given and not yet done: not yet made rows, waiting, or copying.
+// Files given and not yet done: not yet made rows, waiting, copying, or
+// cancelled but not yet told so.
 function left() {
-  return intakeQueue.length - intakeHead + pool.pending();
+  return intakeQueue.length - intakeHead + pool.pending() + untold;
 }
 const busy = () => left() > 0;
 
@@ -366,28 +368,25 @@ function takeItems(items) {
   }
 }
 
-// A folder read through its handle: its files are taken as they are
-// found, a batch at a time, and the count found is shown as it grows.
-async function takeFolder(handle) {
-  const folder = handle.name;
+// A folder read a file at a time (through its handle, or dropped): the
+// count found is shown as it grows, and its files are taken once it has
+// all been read. (Copying while a large dropped folder was still being
+// read made Chromium's page crash, at 20,000 files.) `walk(found)` reads
+// it.
+async function streamIn(folder, walk) {
   givenFrom(folder);
-  intakeWords.textContent = `Reading “${folder}”…`;
-  let batch = [];
-  let found = 0;
+  const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
+  intakeWords.textContent = `${reading}…`;
   let shown = performance.now();
-  const intake = await fromFolderHandle(handle, (item) => {
-    batch.push(item);
+  let found = 0;
+  const intake = await walk(() => {
     found += 1;
     if (performance.now() - shown > 100) {
-      takeItems(batch);
-      batch = [];
-      intakeWords.textContent = `Reading “${folder}”: ${count(found, 'MIDI file')} found…`;
+      intakeWords.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
       shown = performance.now();
     }
   });
-  takeItems(batch);
-  tellIntake(intake, folder);
-  for (const { path, error } of intake.failed) fail(addEntry(null, path), readFailure(error));
+  take(intake, folder);
 }
 
 let taking = false;
@@ -424,6 +423,7 @@ filePicker.addEventListener('change', () => {
   take(fromFiles(filePicker.files));
   filePicker.value = '';
 });
+
 // Chromium makes the whole list of a folder chosen through a file input
 // on the page's thread before the page is told (about 20 s for 66,000
 // files); its folder picker gives a handle, read a file at a time.
@@ -436,7 +436,7 @@ if ('showDirectoryPicker' in window) {
     } catch (error) {
       return;  // the user chose none
     }
-    await takeFolder(handle);
+    await streamIn(handle.name, (found) => fromFolderHandle(handle, found));
   });
 }
 folderPicker.addEventListener('change', () => {
@@ -467,17 +467,12 @@ window.addEventListener('drop', async (event) => {
   event.preventDefault();
   dragDepth = 0;
   document.body.classList.remove('over');
-  let found = 0;
-  const read = fromDrop(event.dataTransfer, () => {
-    found += 1;
-    if (found % 500 === 0) intakeWords.textContent = `Reading what was dropped: ${count(found, 'MIDI file')} found…`;
+  const read = fromDrop(event.dataTransfer, (item) => stream(item));
+  let stream = () => {};
+  await streamIn(read.folder, (found) => {
+    stream = found;
+    return read();
   });
-  const intake = await read();
-  // One folder dropped, and nothing beside it.
-  const [folder] = intake.folders;
-  const alone = intake.folders.length === 1 &&
-    intake.items.every((item) => item.path.startsWith(folder + '/'));
-  take(intake, alone ? folder : null);
 });
 
 // What "Download all" and the folder write take: each expanded file by its
@@ -627,15 +622,25 @@ if ('showDirectoryPicker' in window) {
 
 // "Cancel": the files not yet copied are left, and what is done is kept.
 cancelButton.addEventListener('click', () => {
-  for (let i = intakeHead; i < intakeQueue.length; i++) {
-    const { file, path } = intakeQueue[i];
-    cancelled(addEntry(file, path));
-  }
+  const stopped = [];
+  for (let i = intakeHead; i < intakeQueue.length; i++) stopped.push(intakeQueue[i]);
   intakeQueue.length = 0;
   intakeHead = 0;
-  for (const entry of pool.cancel()) cancelled(entry);
+  stopped.push(...pool.cancel());
   filePicker.focus();
-  updateSummary();
+  // Their rows are told a slice at a time, as they were made.
+  let next = 0;
+  untold += stopped.length;
+  const step = () => {
+    const until = performance.now() + 12;
+    for (; next < stopped.length && performance.now() < until; next++, untold--) {
+      const item = stopped[next];
+      cancelled(item.element ? item : addEntry(item.file, item.path));
+    }
+    if (next < stopped.length) setTimeout(step, 0);
+    updateSummary();
+  };
+  step();
 });
 
 function cancelled(entry) {

@@ -193,6 +193,7 @@ describe('a run under way', () => {
     await page.waitForFunction(() => document.querySelector('#results tr')?.dataset.state === 'copying' &&
       !document.getElementById('run').hidden);
     await page.click('#cancel');
+    await page.waitForFunction(() => document.getElementById('run').hidden);
     const rows = await rowsOf(page);
     assert.equal(rows.length, 41);
     assert.ok(rows.every((row) => [...finalStates, 'cancelled'].includes(row.state)), 'a row left unfinished');

@@ -3,7 +3,7 @@
 // failing alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fromDrop, fromFiles, fromFolderPicker } from '../../src/intake.js';
+import { fromDrop, fromFiles, fromFolderHandle, fromFolderPicker } from '../../src/intake.js';
 
 const file = (name, path) => Object.assign(new File([new Uint8Array([1])], name),
   path ? { webkitRelativePath: path } : {});
@@ -64,7 +64,8 @@ test('a dropped folder is walked through its handle where the browser gives one'
     webkitGetAsEntry: () => ({ ...asEntry(tree), createReader: () => assert.fail('entries read') }) },
   'x.mid'), () => { counted += 1; })();
   assert.deepEqual(seen(intake), { ...expected, items: [...expected.items, 'x.mid'] });
-  assert.equal(counted, 3);
+  // Each file taken is counted as it is found, the one dropped alone too.
+  assert.equal(counted, 4);
 });
 
 test('a chosen folder gives its MIDI files in path order; chosen files are taken as they are', () => {
@@ -72,4 +73,11 @@ test('a chosen folder gives its MIDI files in path order; chosen files are taken
     file('a.MIDI', 'f/s/a.MIDI'), file('readme', 'f/readme')]);
   assert.deepEqual(seen(picked), { items: ['f/s/a.MIDI', 'f/z.mid'], skipped: 2, failed: [], folders: [] });
   assert.deepEqual(seen(fromFiles([file('._odd.txt'), file('b.mid')])).items, ['._odd.txt', 'b.mid']);
+});
+
+test('a folder from the folder picker is read a file at a time, each given as it is found', async () => {
+  const given = [];
+  const intake = await fromFolderHandle(asHandle(tree), (item) => given.push(item.path));
+  assert.deepEqual(seen(intake), expected);
+  assert.deepEqual(given, expected.items);
 });
