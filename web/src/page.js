@@ -11,7 +11,7 @@ import { existingNames, writeInto } from './save.js';
 import { count, expandedNote, formatSize, number, summaryLine } from './words.js';
 
 const $ = (id) => document.getElementById(id);
-const resultsBody = $('results');
+const resultsTable = $('results');
 const downloadAll = $('download-all');
 const clearButton = $('clear');
 const saveFolder = $('save-folder');
@@ -82,6 +82,14 @@ function verdict(text) {
   return strong;
 }
 
+// The group the next row goes in: a new one every `groupSize` rows.
+const groupSize = 200;
+function rowGroup() {
+  const last = resultsTable.tBodies[resultsTable.tBodies.length - 1];
+  if (last && last.rows.length < groupSize) return last;
+  return resultsTable.appendChild(document.createElement('tbody'));
+}
+
 // One file given to the page: its row, and what becomes of it.
 function addEntry(file, path) {
   const element = document.createElement('tr');
@@ -98,7 +106,7 @@ function addEntry(file, path) {
   entry.nameCell.appendChild(isolated(path));
   entry.before.textContent = file ? formatSize(file.size) : '';
   entries.push(entry);
-  resultsBody.appendChild(element);
+  rowGroup().appendChild(element);
   return entry;
 }
 
@@ -661,7 +669,7 @@ clearButton.addEventListener('click', () => {
   takenNames.clear();
   folderGiven = null;
   pool.release();
-  resultsBody.replaceChildren();
+  for (const group of resultsTable.querySelectorAll('tbody')) group.remove();
   zipStatus.textContent = '';
   intakeWords.textContent = '';
   announce.textContent = 'Cleared.';

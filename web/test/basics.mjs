@@ -82,10 +82,10 @@ for (const [where, url] of origins) describe(where, () => {
     ['clicked at once', null],
   ]) {
     test(`a result's link ${way} downloads its file`, async () => {
-      const before = await page.$$eval('#results tr', (rows) => rows.length);
+      const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
       await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'));
       await waitForRows(page, before + 1);
-      const link = await page.$('#results tr:last-child a[download]');
+      const link = await page.$('#results tbody:last-of-type tr:last-child a[download]');
       if (reach) {
         await reach(link);
         assert.match(await link.evaluate((a) => a.href), /^blob:/);
@@ -133,7 +133,7 @@ for (const [where, url] of origins) describe(where, () => {
 
   test('takes files dropped anywhere on it, and the browser never opens them', async () => {
     const example = readFileSync(join(examples, 'scale.mid')).toString('base64');
-    const before = await page.$$eval('#results tr', (rows) => rows.length);
+    const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
     // Outside the drop zone, as a real drag's events come: bubbling.
     const cancelled = await page.evaluate((base64) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -146,7 +146,7 @@ for (const [where, url] of origins) describe(where, () => {
     }, example);
     assert.deepEqual(cancelled, { dragover: true, drop: true });
     await waitForRows(page, before + 1);
-    const href = await page.$eval('#results tr:last-child a[download]', (a) => (a.focus(), a.href));
+    const href = await page.$eval('#results tbody:last-of-type tr:last-child a[download]', (a) => (a.focus(), a.href));
     assert.ok((await fetchBytes(page, href)).equals(
       readFileSync(join(examples, 'scale-expanded.mid'))));
   });
@@ -171,7 +171,7 @@ for (const [where, url] of origins) describe(where, () => {
   });
 
   test('"Download all" gives a ZIP of every expanded file', async () => {
-    const expected = await page.$$eval('#results tr[data-state=expanded] a[download]',
+    const expected = await page.$$eval('#results tbody tr[data-state=expanded] a[download]',
       (links) => links.map((link) => link.getAttribute('download')));
     const { entries } = await downloadZip(page);
     // One entry for each expanded file, named as its row's link.
@@ -191,7 +191,7 @@ for (const [where, url] of origins) describe(where, () => {
     await input.uploadFile(path);
     const seen = new Set();
     for (let i = 0; i < 2400; i++) {
-      const state = await page.$eval('#results tr:last-child', (row) => ({
+      const state = await page.$eval('#results tbody:last-of-type tr:last-child', (row) => ({
         done: row.dataset.state ?? null,
         progress: row.querySelector('progress')?.value ?? null,
       }));
@@ -201,7 +201,7 @@ for (const [where, url] of origins) describe(where, () => {
     }
     assert.ok([...seen].some((value) => value > 0 && value < 1),
       `no progress between 0 and 1 was seen: ${[...seen]}`);
-    const size = await page.$eval('#results tr:last-child', (row) => row.dataset.state);
+    const size = await page.$eval('#results tbody:last-of-type tr:last-child', (row) => row.dataset.state);
     assert.equal(size, 'expanded');
     const { values, positions } = await page.evaluate(() => window.progress);
     assert.ok(values.length > 10, `only ${values.length} progress reports`);
@@ -209,7 +209,7 @@ for (const [where, url] of origins) describe(where, () => {
     assert.equal(positions[positions.length - 1], 1, 'the bar shows it full');
     assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the bar only grows');
     // The copy crosses the stream buffers hundreds of times each way.
-    const href = await page.$eval('#results tr:last-child a[download]', (a) => (a.focus(), a.href));
+    const href = await page.$eval('#results tbody:last-of-type tr:last-child a[download]', (a) => (a.focus(), a.href));
     const digest = await page.evaluate(async (url) => {
       const bytes = await (await fetch(url)).arrayBuffer();
       return [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]

@@ -31,7 +31,7 @@ function makeTree(name = 'My MIDI') {
   return tree;
 }
 
-const rowsOf = (page) => page.$$eval('#results tr', (all) => all.map((r) => ({
+const rowsOf = (page) => page.$$eval('#results tbody tr', (all) => all.map((r) => ({
   name: r.dataset.name, state: r.dataset.state,
   download: r.querySelector('a[download]')?.getAttribute('download') ?? null,
 })));
@@ -80,7 +80,7 @@ describe('folders dragged onto the page opened from disk', () => {
     await page.waitForFunction(() => document.getElementById('intake').textContent !== '');
     assert.equal(await page.$eval('#intake', (p) => p.textContent),
       'No MIDI file in “Only notes”: 2 other files skipped.');
-    assert.equal(await page.$$eval('#results tr', (rows) => rows.length), 0);
+    assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
     await (await page.$('#folder')).uploadFile(makeTree('Songs'));
     await waitForRows(page, 3);
     const zip = await downloadZip(page);
@@ -140,7 +140,7 @@ describe('a run under way', () => {
     await (await page.$('#files')).uploadFile(...paths);
     // One file done (so "Download all" is offered), the large one copying.
     await page.waitForFunction(() => {
-      const rows = document.querySelectorAll('#results tr');
+      const rows = document.querySelectorAll('#results tbody tr');
       return rows.length === 3 && rows[0].dataset.state === 'expanded' && rows[2].dataset.state !== 'expanded';
     });
     const { entries } = await (async () => {
@@ -165,14 +165,14 @@ describe('a run under way', () => {
     const { page } = await openPage(serverUrl);
     await watchProgress(page);
     await (await page.$('#files')).uploadFile(largePath());
-    await page.waitForFunction(() => document.querySelector('#results tr')?.dataset.state === 'copying');
+    await page.waitForFunction(() => document.querySelector('#results tbody tr')?.dataset.state === 'copying');
     // A file given and done meanwhile: the summary is written again while
     // the large file is copied.
     await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'));
     await page.waitForFunction(() => /^1 expanded/.test(document.getElementById('summary').textContent));
     const during = await page.evaluate(() => ({ summary: document.getElementById('summary').textContent,
       clear: document.getElementById('clear').disabled,
-      copying: document.querySelector('#results tr').dataset.state }));
+      copying: document.querySelector('#results tbody tr').dataset.state }));
     if (during.copying === 'copying') {
       assert.match(during.summary, /1 still to do\.$/);
       assert.equal(during.clear, true, 'Clear is offered during a copy');
@@ -190,7 +190,7 @@ describe('a run under way', () => {
     const { page } = await openPage(serverUrl);
     const many = Array.from({ length: 40 }, (_, i) => writeInput(`small${i}.mid`, example()));
     await (await page.$('#files')).uploadFile(largePath(), ...many);
-    await page.waitForFunction(() => document.querySelector('#results tr')?.dataset.state === 'copying' &&
+    await page.waitForFunction(() => document.querySelector('#results tbody tr')?.dataset.state === 'copying' &&
       !document.getElementById('run').hidden);
     await page.click('#cancel');
     await page.waitForFunction(() => document.getElementById('run').hidden);
@@ -254,13 +254,13 @@ describe('problems among many files', () => {
     const refusedCell = rows.find((row) => row.name === 'riff.mid').text.split('\n').find((l) => /Refused/.test(l));
     assert.match(refusedCell, /^Refused\. /);
     await page.click('#summary button');
-    const shown = await page.$$eval('#results tr', (all) => all
+    const shown = await page.$$eval('#results tbody tr', (all) => all
       .filter((r) => getComputedStyle(r).display !== 'none').map((r) => r.dataset.name));
     assert.deepEqual(shown, ['riff.mid', 'cut.mid']);
     assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'riff.mid');
     assert.equal(await page.$eval('#attention-only', (c) => c.checked), true);
     await page.click('#attention-only');
-    assert.equal(await page.$$eval('#results tr', (all) =>
+    assert.equal(await page.$$eval('#results tbody tr', (all) =>
       all.filter((r) => getComputedStyle(r).display !== 'none').length), 32);
     await page.close();
   });
@@ -280,7 +280,7 @@ describe('problems among many files', () => {
       document.body.dispatchEvent(drop);
     }, example().toString('base64'));
     await waitForRows(page, 1);
-    assert.equal(await page.$eval('#results tr', (r) => r.dataset.state), 'expanded');
+    assert.equal(await page.$eval('#results tbody tr', (r) => r.dataset.state), 'expanded');
     await page.close();
   });
 

@@ -39,7 +39,7 @@ describe('folders', () => {
     }
     await (await page.$('#folder')).uploadFile(makeTree());
     await waitForRows(page, 3);
-    const rows = await page.$$eval('#results tr', (all) => all.map((r) =>
+    const rows = await page.$$eval('#results tbody tr', (all) => all.map((r) =>
       [r.dataset.name, r.querySelector('a[download]')?.getAttribute('download')]));
     // A row's link downloads one file, under its own name; the ZIP keeps
     // the folders.

@@ -140,7 +140,7 @@ export const finalStates = ['expanded', 'refused', 'unreadable', 'cancelled'];
 export async function waitForRows(page, count) {
   await page.waitForFunction(
     (n, states) => {
-      const rows = [...document.querySelectorAll('#results tr')];
+      const rows = [...document.querySelectorAll('#results tbody tr')];
       return rows.length === n && rows.every((row) => states.includes(row.dataset.state));
     },
     { timeout: 120000 }, count, finalStates);
@@ -148,11 +148,11 @@ export async function waitForRows(page, count) {
 
 // Gives the page `paths` through its file button and waits for every row.
 export async function expand(page, paths) {
-  const before = await page.$$eval('#results tr', (rows) => rows.length);
+  const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
   const input = await page.$('#files');
   await input.uploadFile(...paths);
   await waitForRows(page, before + paths.length);
-  const rows = await page.$$eval('#results tr', (all) => all.map((row) => ({
+  const rows = await page.$$eval('#results tbody tr', (all) => all.map((row) => ({
     name: row.dataset.name,
     state: row.dataset.state,
     code: row.dataset.code === undefined ? null : Number(row.dataset.code),
@@ -161,9 +161,13 @@ export async function expand(page, paths) {
     plain: row.querySelector('.plain')?.textContent ?? null,
     before: row.querySelector('td.before')?.textContent ?? null,
     after: row.querySelector('td.after')?.textContent ?? null,
-    // A row out of view skips its rendering (content-visibility), and its
-    // innerText is then empty: it is read as it shows once in view.
-    text: ((r) => { r.style.contentVisibility = 'visible'; return r.innerText; })(row),
+    // A row whose group is out of view skips its rendering
+    // (content-visibility), and its innerText is then empty: it is read
+    // as it shows once in view.
+    text: ((r) => {
+      r.parentElement.style.contentVisibility = 'visible';
+      return r.innerText;
+    })(row),
     // A link's URL is made once it is pointed at, focused or clicked.
     href: ((a) => (a ? (a.focus(), a.href) : null))(row.querySelector('a[download]')),
   })));

@@ -97,7 +97,7 @@ describe('odd files and what the page says of them', () => {
   });
 
   test('"Download all" holds every expanded file, in order, as its row offers it', async () => {
-    const links = await page.$$eval('#results tr[data-state=expanded] a[download]',
+    const links = await page.$$eval('#results tbody tr[data-state=expanded] a[download]',
       (all) => all.map((a) => ({ name: a.getAttribute('download'), href: (a.focus(), a.href) })));
     const { entries, disabled } = await downloadZip(page);
     assert.equal(disabled, true, 'the button is disabled while the ZIP is made');
@@ -116,7 +116,7 @@ describe('odd files and what the page says of them', () => {
   });
 
   test('"Clear" removes every result and frees its memory', async () => {
-    const hrefs = await page.$$eval('#results tr[data-state=expanded] a[download]',
+    const hrefs = await page.$$eval('#results tbody tr[data-state=expanded] a[download]',
       (all) => all.map((a) => (a.focus(), a.href)));
     assert.ok(hrefs.length > 5);
     await page.evaluate(() => {
@@ -125,7 +125,7 @@ describe('odd files and what the page says of them', () => {
       URL.revokeObjectURL = (url) => { window.revoked.push(url); revoke(url); };
     });
     await page.click('#clear');
-    assert.equal(await page.$$eval('#results tr', (rows) => rows.length), 0);
+    assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
     const revoked = await page.evaluate(() => window.revoked);
     assert.deepEqual(hrefs.filter((href) => !revoked.includes(href)), []);
     assert.equal(await page.$eval('#summary', (p) => p.textContent), '');
