@@ -94,16 +94,16 @@ async function openPage() {
   return page;
 }
 async function giveAndWait(page, paths) {
-  const before = await page.$$eval('#results tr', (rows) => rows.length);
+  const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
   const start = process.hrtime.bigint();
   await (await page.$('#files')).uploadFile(...paths);
   await page.waitForFunction((n) => {
-    const rows = [...document.querySelectorAll('#results tr')];
+    const rows = [...document.querySelectorAll('#results tbody tr')];
     return rows.length === n && rows.every((row) =>
       ['expanded', 'refused', 'unreadable'].includes(row.dataset.state));
   }, { timeout: 600000, polling: 20 }, before + paths.length);
   const time = seconds(start);
-  const states = await page.$$eval('#results tr', (rows) => rows.map((r) => r.dataset.state));
+  const states = await page.$$eval('#results tbody tr', (rows) => rows.map((r) => r.dataset.state));
   if (!states.every((s) => s === 'expanded')) throw new Error(`not all expanded: ${states}`);
   return time;
 }
@@ -166,9 +166,9 @@ await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
   for (const type of ['dragEnter', 'dragOver', 'drop']) {
     await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
   }
-  await page.waitForFunction(() => document.querySelector('#results tr'), { timeout: 600000, polling: 5 });
+  await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
   const firstRow = seconds(start);
-  await page.waitForFunction((n) => document.querySelectorAll('#results tr').length === n,
+  await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
     { timeout: 600000 }, count);
   const allRows = seconds(start);
   const intakeStall = await page.evaluate(() => window.longestStall);

@@ -136,5 +136,3 @@ export function fromDrop(transfer, found = () => {}) {
   read.folder = files.length === 1 && folders[0] ? entries[0].name : null;
   return read;
 }
-
-export const forTests = { walkEntry, walkHandle };
