@@ -103,9 +103,9 @@ export async function fromFolderHandle(handle, found = () => {}) {
 
 // What a drop holds: files as they are, folders walked. Its items must be
 // asked for while the drop event runs, so this takes them at once and
-// reads them after; `found` is given each file taken, to show the count
-// as it grows.
-export function fromDrop(transfer, found = () => {}) {
+// reads them after, when `read(found)` is called; `found` is given each
+// file taken, to show the count as it grows.
+export function fromDrop(transfer) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
   const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
   const folders = entries.map((entry) => Boolean(entry && entry.isDirectory));
@@ -118,7 +118,7 @@ export function fromDrop(transfer, found = () => {}) {
     }
   });
   const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
-  const read = async () => {
+  const read = async (found = () => {}) => {
     const intake = newIntake();
     for (let i = 0; i < files.length; i++) {
       const handle = await handles[i];

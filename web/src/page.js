@@ -381,8 +381,7 @@ function takeItems(items) {
 // all been read. (Copying while a large dropped folder was still being
 // read made Chromium's page crash, at 20,000 files.) `walk(found)` reads
 // it.
-async function streamIn(folder, walk) {
-  givenFrom(folder);
+async function readFolder(folder, walk) {
   const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
   intakeWords.textContent = `${reading}…`;
   let shown = performance.now();
@@ -444,7 +443,7 @@ if ('showDirectoryPicker' in window) {
     } catch (error) {
       return;  // the user chose none
     }
-    await streamIn(handle.name, (found) => fromFolderHandle(handle, found));
+    await readFolder(handle.name, (found) => fromFolderHandle(handle, found));
   });
 }
 folderPicker.addEventListener('change', () => {
@@ -475,12 +474,9 @@ window.addEventListener('drop', async (event) => {
   event.preventDefault();
   dragDepth = 0;
   document.body.classList.remove('over');
-  const read = fromDrop(event.dataTransfer, (item) => stream(item));
-  let stream = () => {};
-  await streamIn(read.folder, (found) => {
-    stream = found;
-    return read();
-  });
+  const read = fromDrop(event.dataTransfer);
+  await readFolder(read.folder, read);
+});
 });
 
 // What "Download all" and the folder write take: each expanded file by its

@@ -62,7 +62,7 @@ test('a dropped folder is walked through its handle where the browser gives one'
   let counted = 0;
   const intake = await fromDrop(drop({ getAsFileSystemHandle: async () => asHandle(tree),
     webkitGetAsEntry: () => ({ ...asEntry(tree), createReader: () => assert.fail('entries read') }) },
-  'x.mid'), () => { counted += 1; })();
+  'x.mid'))(() => { counted += 1; });
   assert.deepEqual(seen(intake), { ...expected, items: [...expected.items, 'x.mid'] });
   // Each file taken is counted as it is found, the one dropped alone too.
   assert.equal(counted, 4);
