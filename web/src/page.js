@@ -477,7 +477,6 @@ window.addEventListener('drop', async (event) => {
   const read = fromDrop(event.dataTransfer);
   await readFolder(read.folder, read);
 });
-});
 
 // What "Download all" and the folder write take: each expanded file by its
 // output name, in the order the files were given.
