@@ -12,7 +12,8 @@
 //     eight 48 MiB results, and after "Clear".
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built; web/ needs `npm ci` for puppeteer-core). Work files go
-// to build/bench-web/.
+// to build/bench-web/. ONLY=small,large,zip,folder,memory runs those parts
+// alone.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -27,6 +28,8 @@ const makeMidi = join(root, 'build/release/bench/make_midi');
 const pagePath = join(root, 'build/web/index.html');
 const work = join(root, 'build/bench-web');
 const smallCount = Number(process.env.SMALL_FILES || 1040);
+const only = process.env.ONLY ? process.env.ONLY.split(',') : null;
+const wanted = (part) => !only || only.includes(part);
 
 rmSync(work, { recursive: true, force: true });
 mkdirSync(join(work, 'small'), { recursive: true });
@@ -129,9 +132,9 @@ async function compare(what, paths, cliRun) {
 }
 
 const results = [];
-await compare(`${smallCount} small files`, smallFiles, cliSmall);
-await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
-{
+if (wanted('small')) await compare(`${smallCount} small files`, smallFiles, cliSmall);
+if (wanted('large')) await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
+if (wanted('zip')) {
   const page = await openPage();
   await giveAndWait(page, [join(work, 'large.mid')]);
   // The page's thread while the ZIP of the result is made.
@@ -148,7 +151,7 @@ await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
     `the page's thread stalled at most ${stall.toFixed(0)} ms`);
   await page.close();
 }
-{
+if (wanted('folder')) {
   // A folder of many small files: how long the page's thread is held up
   // while they are taken in (every row made), and by Cancel after.
   const count = Number(process.env.FOLDER_FILES || 66000);
@@ -182,7 +185,7 @@ await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
   await page.close();
   rmSync(folder, { recursive: true, force: true });
 }
-{
+if (wanted('memory')) {
   const page = await openPage();
   const gc = async () => { await page.evaluate(() => window.gc && window.gc()); };
   await gc();
@@ -212,4 +215,4 @@ for (const [what, pageTime, cliTime] of results) {
   console.log(`${what}: page ${pageTime.toFixed(2)} s, CLI ${cliTime.toFixed(2)} s, ` +
     `ratio ${(pageTime / cliTime).toFixed(2)} (medians of ${rounds} runs each)`);
 }
-if (!existsSync(join(work, 'out', 'large.mid'))) process.exit(1);
+if (wanted('large') && !existsSync(join(work, 'out', 'large.mid'))) process.exit(1);

@@ -58,6 +58,7 @@ const licences = notices.map(([name, text]) => `${name}\n\n${text.trim()}`).join
 const pieces = {
   '/*WORKER*/': inline('worker', read(toolJs) + '\n' + bundle('worker.js')),
   '/*ZIPWORKER*/': inline('zip worker', bundle('zip-worker.js')),
+  '/*WALKWORKER*/': inline('walk worker', bundle('walk-worker.js')),
   '/*PAGE*/': inline('page', bundle('page.js')),
   '/*LICENCES*/': escapeHtml(licences),
   '/*VERSION*/': escapeHtml(version),

@@ -101,11 +101,21 @@ export async function fromFolderHandle(handle, found = () => {}) {
   return intake;
 }
 
+// What one part gave, added to the whole.
+export function addIntake(intake, part) {
+  for (const item of part.items) intake.items.push(item);
+  for (const failure of part.failed) intake.failed.push(failure);
+  intake.folders.push(...part.folders);
+  intake.skipped += part.skipped;
+  return intake;
+}
+
 // What a drop holds: files as they are, folders walked. Its items must be
 // asked for while the drop event runs, so this takes them at once and
 // reads them after, when `read(found)` is called; `found` is given each
-// file taken, to show the count as it grows.
-export function fromDrop(transfer) {
+// file taken, to show the count as it grows. A folder's handle is read by
+// `readHandle(handle, found)`, which gives its intake.
+export function fromDrop(transfer, readHandle = fromFolderHandle) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
   const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
   const folders = entries.map((entry) => Boolean(entry && entry.isDirectory));
@@ -122,7 +132,7 @@ export function fromDrop(transfer) {
     const intake = newIntake();
     for (let i = 0; i < files.length; i++) {
       const handle = await handles[i];
-      if (handle) await walkHandle(intake, handle, '', true, found);
+      if (handle) addIntake(intake, await readHandle(handle, found));
       else if (folders[i]) await walkEntry(intake, entries[i], '', true, found);
       else if (files[i]) {
         const item = { file: files[i], path: files[i].name };

@@ -3,11 +3,12 @@
 // download link, or the tool's own code and lines with a plain sentence.
 // Nothing here reads or writes MIDI: the tool does.
 import { resultCodes } from './codes.js';
-import { fromDrop, fromFiles, fromFolderHandle, fromFolderPicker } from './intake.js';
+import { fromDrop, fromFiles, fromFolderPicker } from './intake.js';
 import { downloadName, outputName, zipName } from './names.js';
 import { createPool } from './pool.js';
 import { reportCsv } from './report.js';
 import { existingNames, writeInto } from './save.js';
+import { handleReader } from './walker.js';
 import { count, expandedNote, formatSize, number, summaryLine } from './words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -42,6 +43,7 @@ const announceEvery = 5000;
 const entries = [];     // every file given, in order: see addEntry
 const takenNames = new Set();  // output names given: see outputName
 const pool = createPool({ workerSource: () => $('worker-source').textContent, memoryBudget });
+const readHandle = handleReader(() => $('walk-source').textContent);
 const intakeQueue = []; // files given, not yet made rows; from intakeHead on
 let intakeHead = 0;
 let untold = 0;         // files cancelled whose rows do not say so yet
@@ -443,7 +445,7 @@ if ('showDirectoryPicker' in window) {
     } catch (error) {
       return;  // the user chose none
     }
-    await readFolder(handle.name, (found) => fromFolderHandle(handle, found));
+    await readFolder(handle.name, (found) => readHandle(handle, found));
   });
 }
 folderPicker.addEventListener('change', () => {
@@ -474,7 +476,7 @@ window.addEventListener('drop', async (event) => {
   event.preventDefault();
   dragDepth = 0;
   document.body.classList.remove('over');
-  const read = fromDrop(event.dataTransfer);
+  const read = fromDrop(event.dataTransfer, readHandle);
   await readFolder(read.folder, read);
 });
 

@@ -1,7 +1,7 @@
 // The workers that copy the files: a queue, a pool of workers within a
 // memory budget, and their shutdown when idle. It knows nothing of the
-// page: it is given the workers' script (by a function, asked at each new
-// worker) and jobs (anything with a `file`), and tells of each job by an
+// page: it is given the workers' script (by a function, asked when the
+// first worker starts) and jobs (anything with a `file`), and tells of each job by an
 // event whose `detail` is { job, ... }:
 //   started   a large file's copy has begun
 //   progress  { fraction } of a large file read
@@ -34,10 +34,13 @@ export function createPool({ workerSource, memoryBudget,
 
   const busy = () => workers.some((slot) => slot.jobs.length > 0);
 
+  // One URL for the workers' script, kept: making one is a call to
+  // Chromium's browser process that waits behind all it has to do, which
+  // just after a large folder was read is most of a second.
+  let scriptUrl = null;
   function startWorker() {
-    const url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
-    const slot = { worker: new Worker(url), jobs: [], posted: Promise.resolve() };
-    URL.revokeObjectURL(url);
+    scriptUrl ??= URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
+    const slot = { worker: new Worker(scriptUrl), jobs: [], posted: Promise.resolve() };
     slot.worker.onmessage = (event) => answered(slot, event.data);
     // A worker that dies (for want of memory, say) takes its files with it;
     // another takes their place.

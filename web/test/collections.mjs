@@ -189,16 +189,25 @@ describe('a run under way', () => {
   test('Cancel stops the run and keeps what is done', async () => {
     const { page } = await openPage(serverUrl);
     const many = Array.from({ length: 40 }, (_, i) => writeInput(`small${i}.mid`, example()));
-    await (await page.$('#files')).uploadFile(largePath(), ...many);
-    await page.waitForFunction(() => document.querySelector('#results tbody tr')?.dataset.state === 'copying' &&
+    // The small files never reach a worker, so that Cancel always finds
+    // them still to do, however fast the large one is copied.
+    await page.evaluate(() => {
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message, ...rest) {
+        if (!/^small/.test(message?.file?.name ?? '')) post.call(this, message, ...rest);
+      };
+    });
+    await (await page.$('#files')).uploadFile(writeInput('kept.mid', example()), largePath(), ...many);
+    await page.waitForFunction(() => document.querySelector('#results tbody tr')?.dataset.state === 'expanded' &&
       !document.getElementById('run').hidden);
     await page.click('#cancel');
     await page.waitForFunction(() => document.getElementById('run').hidden);
     const rows = await rowsOf(page);
-    assert.equal(rows.length, 41);
+    assert.equal(rows.length, 42);
+    assert.equal(rows[0].state, 'expanded');
     assert.ok(rows.every((row) => [...finalStates, 'cancelled'].includes(row.state)), 'a row left unfinished');
     const cancelled = rows.filter((row) => row.state === 'cancelled').length;
-    assert.ok(cancelled >= 1, 'nothing was cancelled');
+    assert.ok(cancelled >= 40, `${cancelled} cancelled`);
     const summary = await page.$eval('#summary', (p) => p.textContent);
     assert.match(summary, new RegExp(`${cancelled} not copied \\(cancelled\\)`));
     assert.equal(await page.$eval('#run', (r) => r.hidden), true);
