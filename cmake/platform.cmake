@@ -7,10 +7,11 @@ if(WIN32)
                       -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
   add_link_options(-Wl,--no-insert-timestamp)
   enable_language(RC)
-  # The manifest makes the arguments and fopen's file names UTF-8.
+  # The manifest makes the arguments and fopen's file names UTF-8. The
+  # resource script includes it, so the program is made again when it
+  # changes (cli/ says so, where the program is).
   set(SMFEXPAND_EXE_RESOURCES ${PROJECT_SOURCE_DIR}/cli/smfexpand.rc)
-  set_source_files_properties(${SMFEXPAND_EXE_RESOURCES} PROPERTIES
-    OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cli/smfexpand.manifest)
+  set(SMFEXPAND_EXE_RESOURCE_DEPENDS ${PROJECT_SOURCE_DIR}/cli/smfexpand.manifest)
   # Self-contained programs: the C++ runtime is linked in, so they need only
   # the system's own DLLs.
   add_link_options(-static)
