@@ -10,8 +10,8 @@
 # - each Debian package depends on what its program needs.
 set -euo pipefail
 dist=$(cd "$1" && pwd)
-version=$(sed -n 's/^project(smfexpand VERSION \([0-9.]*\).*/\1/p' \
-  "$(dirname "$0")/../CMakeLists.txt")
+# The version, as CMake wrote it when release.sh configured its builds.
+version=$(cat "$(dirname "$0")/../build/dist/dist-static-x86_64/version.txt")
 mkdir -p "$dist/../build"
 scratch=$(mktemp -d "$dist/../build/check-dist.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -2,23 +2,25 @@
 # Writes dist/ for the version in project(): the static Linux programs for
 # x86-64, arm64 and 32-bit ARM (ARMv6 and later) as tarballs, the Debian
 # packages for amd64, arm64 and armhf, the RPM, the Windows ZIP, the web
-# page, the source tarball, and SHA256SUMS over them; lints every package and runs every program on the
-# example, under its emulator where it needs one. Each file of dist/ gets
-# a FILE.sha256 beside it.
+# page, the source tarball, and SHA256SUMS over them; lints every package
+# and runs every packaged program on the example. Each file of dist/ gets a
+# FILE.sha256 beside it.
+#
+# Each build is a dist-* preset of CMakePresets.json, in build/dist/PRESET:
+# CMake knows the compilers, and the emulator (qemu-user, Wine) through
+# which the preset's one test, runs_the_example, runs the packaged program.
 #
 # Reproducible: every time stamp is the commit's (SOURCE_DATE_EPOCH), build
 # paths stay out of the programs, archives have sorted names and fixed
 # owners and modes, so two runs from two clones give the same bytes.
 #
 # Needs what the presets need (g++ and the cross compilers, mingw-w64,
-# emscripten, Node.js) and dpkg-dev, lintian, rpm, rpmlint, qemu-user,
-# wine64. Build trees go to build/dist/.
+# emscripten, Node.js, qemu-user, wine64) and dpkg-dev, lintian, rpm,
+# rpmlint.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-version=$(sed -n 's/^project(smfexpand VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ]
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 unset LANG LANGUAGE
@@ -31,30 +33,20 @@ mkdir -p "$dist" "$work"
 
 say() { printf '\n-- %s\n' "$*"; }
 
-# Sets chain to the configure arguments for the toolchain file NAME (none
-# for "", the native build).
-toolchain_for() {
-  chain=()
-  [ -z "$1" ] || chain=(--toolchain "$root/cmake/$1.cmake")
+# Configures and builds the preset, its log in build/dist/PRESET.log.
+build() {
+  cmake --preset "$1" >"$work/$1.log"
+  cmake --build --preset "$1" -j "$jobs" >>"$work/$1.log"
 }
 
-# configure_and_build NAME [CMAKE ARGUMENTS...]
-configure_and_build() {
-  local name=$1
-  shift
-  cmake -S "$root" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF "$@" >"$work/$name.log"
-  cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log"
-}
-
-# The example, expanded by a program (with its emulator's words before it).
+# The preset's test of the example, run on PROGRAM (what a package holds).
 check_example() {
-  local out
-  out=$(mktemp "$work/example.XXXXXX")
-  "$@" "$root/examples/scale.mid" "$out"
-  cmp "$out" "$root/examples/scale-expanded.mid"
-  rm -f "$out"
-  echo "runs the example: $*"
+  if ! SMFEXPAND_PROGRAM=$2 ctest --preset "$1" -R '^runs_the_example$' \
+    --output-on-failure >>"$work/$1.log" 2>&1; then
+    tail -n 20 "$work/$1.log"
+    exit 1
+  fi
+  echo "runs the example: $2"
 }
 
 # Sets the archive's files to the commit's time and plain modes.
@@ -73,20 +65,17 @@ tar_gz() {  # tar_gz OUT DIR (DIR relative to the current folder)
 # The static programs, one tarball each: any Linux of the architecture.
 # 32-bit ARM is built for ARMv6 (armel), so that the Pi 1 and Zero run it
 # too, and checked on an emulated ARM1176.
-declare -A static_toolchain=([x86_64]="" [aarch64]=linux-arm64 [armv6]=linux-armel)
-declare -A static_emulator=([x86_64]="" [aarch64]=qemu-aarch64 [armv6]="qemu-arm -cpu arm1176")
 for arch in x86_64 aarch64 armv6; do
-  toolchain_for "${static_toolchain[$arch]}"
-  read -r -a run <<<"${static_emulator[$arch]}"
-
+  preset=dist-static-$arch
   say "$arch: static program"
-  configure_and_build "static-$arch" "${chain[@]}" -DSMFEXPAND_STATIC=ON
+  build "$preset"
+  version=$(cat "$work/$preset/version.txt")
   stage=$work/stage-$arch
   top=smfexpand-$version-$arch-linux
-  cmake --install "$work/static-$arch" --prefix "$stage/usr" --strip >/dev/null
+  cmake --install "$work/$preset" --prefix "$stage/usr" --strip >/dev/null
   mkdir -p "$work/tar-$arch/$top/examples"
   cp "$stage/usr/bin/smfexpand" "$stage/usr/share/man/man1/smfexpand.1.gz" \
-    "$work/static-$arch/archive/README.md" LICENSE CHANGELOG.md "$work/tar-$arch/$top/"
+    "$work/$preset/archive/README.md" LICENSE CHANGELOG.md "$work/tar-$arch/$top/"
   cp examples/README.md examples/scale.mid examples/scale-expanded.mid \
     "$work/tar-$arch/$top/examples/"
   normalise "$work/tar-$arch/$top"
@@ -96,26 +85,20 @@ for arch in x86_64 aarch64 armv6; do
     echo "$arch: the static program needs shared libraries" >&2
     exit 1
   fi
-  check_example "${run[@]}" "$work/tar-$arch/$top/smfexpand"
+  check_example "$preset" "$work/tar-$arch/$top/smfexpand"
 done
 
 # The Debian packages, for Debian's own architectures (armhf is ARMv7).
-declare -A deb_toolchain=([amd64]="" [arm64]=linux-arm64 [armhf]=linux-armhf)
-declare -A deb_emulator=([amd64]="" [arm64]=qemu-aarch64 [armhf]=qemu-arm)
-declare -A deb_sysroot=([amd64]="" [arm64]=/usr/aarch64-linux-gnu [armhf]=/usr/arm-linux-gnueabihf)
 for arch in amd64 arm64 armhf; do
-  toolchain_for "${deb_toolchain[$arch]}"
-  run=()
-  [ -z "${deb_emulator[$arch]}" ] || run=("${deb_emulator[$arch]}" -L "${deb_sysroot[$arch]}")
-
+  preset=dist-deb-$arch
   say "$arch: Debian package"
-  configure_and_build "deb-$arch" "${chain[@]}"
-  (cd "$work/deb-$arch" && cpack -G DEB >/dev/null)
+  build "$preset"
+  (cd "$work/$preset" && cpack -G DEB >/dev/null)
   deb=smfexpand_${version}_$arch.deb
-  cp "$work/deb-$arch/$deb" "$dist/"
+  cp "$work/$preset/$deb" "$dist/"
   dpkg-deb -I "$dist/$deb" | grep -E 'Architecture|Depends'
   dpkg-deb -x "$dist/$deb" "$work/unpacked-$arch"
-  check_example "${run[@]}" "$work/unpacked-$arch/usr/bin/smfexpand"
+  check_example "$preset" "$work/unpacked-$arch/usr/bin/smfexpand"
 done
 
 say "RPM (x86_64)"
@@ -127,24 +110,23 @@ if [[ $rpm_dir =~ [[:space:]] ]]; then
   [[ ! $rpm_dir =~ [[:space:]] ]]
   trap 'rm -rf "$rpm_dir"' EXIT
 fi
-(cd "$work/deb-amd64" && cpack -G RPM -B "$rpm_dir" >/dev/null)
+(cd "$work/dist-deb-amd64" && cpack -G RPM -B "$rpm_dir" >/dev/null)
 rpm_file=smfexpand-$version-1.x86_64.rpm
 cp "$rpm_dir/$rpm_file" "$dist/"
 rpm -qlp "$dist/$rpm_file"
 
 say "Windows ZIP"
-configure_and_build windows --toolchain "$root/cmake/mingw-w64-x86_64.cmake"
-(cd "$work/windows" && cpack -G ZIP >/dev/null)
-cp "$work/windows/smfexpand-$version-win64.zip" "$dist/"
-unzip -Z1 "$dist/smfexpand-$version-win64.zip"
-WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
-  check_example "$(command -v wine64 || echo /usr/lib/wine/wine64)" "$work/windows/smfexpand.exe"
+build dist-windows
+(cd "$work/dist-windows" && cpack -G ZIP >/dev/null)
+zip=smfexpand-$version-win64.zip
+cp "$work/dist-windows/$zip" "$dist/"
+unzip -Z1 "$dist/$zip"
+unzip -q "$dist/$zip" -d "$work/unzipped"
+check_example dist-windows "$work/unzipped/smfexpand-$version-win64/smfexpand.exe"
 
 say "web page"
-cmake -S "$root" -B "$work/web" --toolchain "$root/cmake/emscripten.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$work/web.log"
-cmake --build "$work/web" >>"$work/web.log"
-cp "$work/web/index.html" "$dist/smfexpand-$version-web.html"
+build dist-web
+cp "$work/dist-web/index.html" "$dist/smfexpand-$version-web.html"
 
 say "source"
 git archive --format=tar --prefix="smfexpand-$version/" HEAD |

@@ -1,6 +1,7 @@
 #ifndef SMFEXPAND_SMF_BYTE_IO_MUSL_H_
 #define SMFEXPAND_SMF_BYTE_IO_MUSL_H_
 
+#include <cstdint>
 #include <cstdio>
 
 // The byte calls of the WebAssembly build. Its C library is musl, whose
@@ -13,7 +14,9 @@
 //
 // The leading fields of musl's struct _IO_FILE, as laid out in its
 // stdio_impl.h. Every stream the copier gets is made by the library's
-// fopen, and every musl stream, whatever made it, has this layout.
+// fopen, and every musl stream, whatever made it, has this layout. It is
+// private to the library, so it is checked before it is used: a library
+// laid out otherwise gets its own calls, which cost speed, never bytes.
 struct MuslStream {
   unsigned flags;
   unsigned char *rpos, *rend;
@@ -33,22 +36,75 @@ struct MuslStream {
   int lbf;
 };
 
-inline int read_byte(std::FILE *in) {
-  MuslStream *const stream = reinterpret_cast<MuslStream *>(in);
+template <typename Layout>
+inline int read_buffered_byte(std::FILE *in) {
+  Layout *const stream = reinterpret_cast<Layout *>(in);
   if (stream->rpos != stream->rend) {
     return *stream->rpos++;
   }
   return getc_unlocked(in);
 }
 
-inline int write_byte(int byte, std::FILE *out) {
-  MuslStream *const stream = reinterpret_cast<MuslStream *>(out);
+template <typename Layout>
+inline int write_buffered_byte(int byte, std::FILE *out) {
+  Layout *const stream = reinterpret_cast<Layout *>(out);
   const unsigned char value = static_cast<unsigned char>(byte);
   if (value != stream->lbf && stream->wpos != stream->wend) {
     *stream->wpos++ = value;
     return value;
   }
   return putc_unlocked(byte, out);
+}
+
+// Whether the library's streams move as `Layout` says, found on a stream
+// of its own whose buffer is known: a byte written and one read by the
+// library must leave the fields where musl leaves them, and a byte each
+// way through them must come out right. Every field is first found inside
+// the known buffer, so a wrong layout is never written through.
+template <typename Layout>
+bool stream_layout_holds() {
+  unsigned char file[64] = {};
+  unsigned char buffer[64];
+  const auto at = [](const void *p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+  };
+  const auto inside = [&](const void *p) {
+    return at(p) >= at(buffer) && at(p) <= at(buffer + sizeof buffer);
+  };
+  std::FILE *const f = fmemopen(file, sizeof file, "w+");
+  if (f == nullptr) {
+    return false;
+  }
+  const Layout *const s = reinterpret_cast<const Layout *>(f);
+  bool holds = std::setvbuf(f, reinterpret_cast<char *>(buffer), _IOFBF,
+                            sizeof buffer) == 0 &&
+               inside(s->buf) && s->buf_size > 2 &&
+               s->buf_size <= sizeof buffer && inside(s->buf + s->buf_size) &&
+               s->lbf == EOF;
+  holds = holds && putc_unlocked('M', f) == 'M' && s->wbase == s->buf &&
+          s->wpos == s->buf + 1 && s->wend == s->buf + s->buf_size;
+  holds = holds && write_buffered_byte<Layout>('T', f) == 'T' &&
+          s->wpos == s->buf + 2 && std::fflush(f) == 0 && file[0] == 'M' &&
+          file[1] == 'T';
+  holds = holds && std::fseek(f, 0, SEEK_SET) == 0 && getc_unlocked(f) == 'M' &&
+          inside(s->rpos) && inside(s->rend) && at(s->rpos) < at(s->rend) &&
+          read_buffered_byte<Layout>(f) == 'T';
+  std::fclose(f);
+  return holds;
+}
+
+// Whether the library's own streams are laid out as MuslStream says,
+// checked once as the tool starts, before main: a constant from then on.
+inline const bool kMuslLayoutHolds = stream_layout_holds<MuslStream>();
+
+inline int read_byte(std::FILE *in) {
+  return kMuslLayoutHolds ? read_buffered_byte<MuslStream>(in)
+                          : getc_unlocked(in);
+}
+
+inline int write_byte(int byte, std::FILE *out) {
+  return kMuslLayoutHolds ? write_buffered_byte<MuslStream>(byte, out)
+                          : putc_unlocked(byte, out);
 }
 
 #endif  // SMFEXPAND_SMF_BYTE_IO_MUSL_H_

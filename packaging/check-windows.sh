@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Checks the Windows build in BUILD (the windows preset's tree), after
+# `cpack -G ZIP` there:  packaging/check-windows.sh BUILD
+# - smfexpand.exe imports only the system's own DLLs;
+# - the ZIP holds the program, its texts and the example;
+# - the program declares itself long-path aware.
+set -euo pipefail
+build=$1
+fail() { echo "check-windows: $*" >&2; exit 1; }
+
+dlls=$(x86_64-w64-mingw32-objdump -p "$build/smfexpand.exe" |
+  sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+echo "smfexpand.exe imports: $dlls"
+[ "$dlls" = "kernel32.dll msvcrt.dll " ] || fail "imports $dlls"
+
+zips=("$build"/smfexpand-*-win64.zip)
+[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || fail "not one ZIP in $build"
+contents=$(unzip -Z1 "${zips[0]}")
+echo "$contents"
+for f in smfexpand.exe README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/scale.mid; do
+  grep -q "/$f\$" <<<"$contents" || fail "the ZIP has no $f"
+done
+grep -q longPathAware "$build/smfexpand.exe" || fail "no long-path declaration"
