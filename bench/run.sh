@@ -22,16 +22,14 @@ cmake --build --preset release --target smfexpand make_midi >/dev/null
 CFLAGS=$(dpkg-buildflags --get CFLAGS) \
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-  cmake -S . -B build/distribution -DCMAKE_BUILD_TYPE=None \
-    -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/distribution --target smfexpand -j 4 >/dev/null
-# The release's static program (packaging/release.sh builds it so).
-cmake -S . -B build/static -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DSMFEXPAND_STATIC=ON >/dev/null
-cmake --build build/static --target smfexpand -j 4 >/dev/null
+  cmake --preset distribution --fresh >/dev/null
+cmake --build --preset distribution --target smfexpand >/dev/null
+# The release's static program, as packaging/release.sh builds it.
+cmake --preset dist-static-x86_64 >/dev/null
+cmake --build --preset dist-static-x86_64 --target smfexpand >/dev/null
 tool=build/release/smfexpand
 distribution_tool=build/distribution/smfexpand
-static_tool=build/static/smfexpand
+static_tool=build/dist/dist-static-x86_64/smfexpand
 gen=build/release/bench/make_midi
 
 "$gen" 1048576 1 "$work/1M.mid"
