@@ -1,8 +1,10 @@
 #include "fuzz/reference.h"
 
+#include <optional>
+
 #include "smf/copier.h"
 #include "tests/fake_file.h"
-#include "tests/support.h"
+#include "tests/smf_bytes.h"
 
 namespace {
 
@@ -20,14 +22,6 @@ struct Input {
   }
 };
 
-std::uint32_t be(const std::string &s, std::size_t at, int width) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    value = (value << 8) | static_cast<std::uint8_t>(s[at + i]);
-  }
-  return value;
-}
-
 // Copies `count` bytes; false when the input ends first.
 bool copy(Input &in, std::string &out, std::size_t count) {
   std::uint8_t byte = 0;
@@ -40,24 +34,34 @@ bool copy(Input &in, std::string &out, std::size_t count) {
   return true;
 }
 
+// Copies a variable-length quantity of at most 4 bytes, its value in
+// `value`.
+ResultCode copy_varlen(Input &in, std::string &out, std::uint32_t &value) {
+  value = 0;
+  std::uint8_t byte = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!in.next(byte)) {
+      return ERR_READ;
+    }
+    out.push_back(static_cast<char>(byte));
+    value = (value << 7) | (byte & 0x7Fu);
+    if (byte < 0x80) {
+      return RESULT_OK;
+    }
+  }
+  return ERR_VARLEN;
+}
+
 // One track body: the code, with `out` holding what was written.
 ResultCode expand_body(Input &in, std::string &out, std::uint32_t length) {
   const std::size_t body_start = in.at;
   std::uint8_t status = 0xF0;
-  std::uint8_t byte = 0;
   auto read_so_far = [&] { return in.at - body_start; };
   while (read_so_far() < length) {
-    for (int i = 0;; ++i) {  // delta time
-      if (i == 4) {
-        return ERR_VARLEN;
-      }
-      if (!in.next(byte)) {
-        return ERR_READ;
-      }
-      out.push_back(static_cast<char>(byte));
-      if (byte < 0x80) {
-        break;
-      }
+    std::uint32_t value = 0;
+    if (const ResultCode code = copy_varlen(in, out, value);
+        code != RESULT_OK) {
+      return code;  // the delta time
     }
     if (in.at == in.size) {
       return ERR_READ;
@@ -81,21 +85,11 @@ ResultCode expand_body(Input &in, std::string &out, std::uint32_t length) {
     if (status == 0xFF && !copy(in, out, 1)) {
       return ERR_READ;
     }
-    std::uint32_t n = 0;
-    for (int i = 0;; ++i) {
-      if (i == 4) {
-        return ERR_VARLEN;
-      }
-      if (!in.next(byte)) {
-        return ERR_READ;
-      }
-      out.push_back(static_cast<char>(byte));
-      n = (n << 7) | (byte & 0x7Fu);
-      if (byte < 0x80) {
-        break;
-      }
+    if (const ResultCode code = copy_varlen(in, out, value);
+        code != RESULT_OK) {
+      return code;  // the length of a system exclusive or meta event
     }
-    if (!copy(in, out, n)) {
+    if (!copy(in, out, value)) {
       return ERR_READ;
     }
   }
@@ -104,20 +98,8 @@ ResultCode expand_body(Input &in, std::string &out, std::uint32_t length) {
 
 // Parses one expanded track body: every event must carry its status.
 bool is_expanded_body(const std::string &s, std::size_t at, std::size_t end) {
-  auto varlen = [&](std::uint32_t &value) {
-    value = 0;
-    for (int i = 0; i < 4 && at < end; ++i) {
-      const auto byte = static_cast<std::uint8_t>(s[at++]);
-      value = (value << 7) | (byte & 0x7Fu);
-      if (byte < 0x80) {
-        return true;
-      }
-    }
-    return false;
-  };
   while (at < end) {
-    std::uint32_t value = 0;
-    if (!varlen(value) || at == end) {
+    if (!varlen_at(s, at, end) || at == end) {
       return false;
     }
     const auto status = static_cast<std::uint8_t>(s[at++]);
@@ -131,10 +113,14 @@ bool is_expanded_body(const std::string &s, std::size_t at, std::size_t end) {
     if (status == 0xFF) {
       ++at;
     }
-    if (at > end || !varlen(value)) {
+    if (at > end) {
       return false;
     }
-    at += value;
+    const std::optional<std::uint32_t> length = varlen_at(s, at, end);
+    if (!length) {
+      return false;
+    }
+    at += *length;
   }
   return at == end;
 }
@@ -149,29 +135,29 @@ Expected expand_in_memory(const std::uint8_t *input, std::size_t size) {
     if (!copy(in, out, end - out.size())) {
       return {ERR_READ, out};
     }
-    if (end == 4 && be(out, 0, 4) != 0x4D546864) {
+    if (end == 4 && big_endian_at(out, 0, 4) != 0x4D546864) {
       return {ERR_NOT_SMF, out};
     }
-    if (end == 8 && be(out, 4, 4) != 6) {
+    if (end == 8 && big_endian_at(out, 4, 4) != 6) {
       return {ERR_HEADER_SIZE, out};
     }
-    if (end == 10 && be(out, 8, 2) > 1) {
+    if (end == 10 && big_endian_at(out, 8, 2) > 1) {
       return {ERR_FORMAT, out};
     }
   }
-  const std::uint32_t tracks = be(out, 10, 2);
+  const std::uint32_t tracks = big_endian_at(out, 10, 2);
   for (std::uint32_t t = 0; t < tracks; ++t) {
     if (!copy(in, out, 4)) {
       return {ERR_READ, out};
     }
-    if (be(out, out.size() - 4, 4) != 0x4D54726B) {
+    if (big_endian_at(out, out.size() - 4, 4) != 0x4D54726B) {
       return {ERR_TRACK_ID, out};
     }
     const std::size_t length_at = out.size();
     if (!copy(in, out, 4)) {
       return {ERR_READ, out};
     }
-    const std::uint32_t length = be(out, length_at, 4);
+    const std::uint32_t length = big_endian_at(out, length_at, 4);
     const ResultCode code = expand_body(in, out, length);
     if (code != RESULT_OK) {
       return {code, out};
@@ -200,13 +186,14 @@ std::string check_copy(const std::uint8_t *input, std::size_t size,
   }
   // The output on its own: a header, then tracks whose lengths match their
   // bodies and whose events all carry a status byte.
-  const std::uint32_t tracks = output.size() >= 14 ? be(output, 10, 2) : 0;
+  const std::uint32_t tracks =
+      output.size() >= 14 ? big_endian_at(output, 10, 2) : 0;
   std::size_t at = 14;
   for (std::uint32_t t = 0; t < tracks; ++t) {
     if (at + 8 > output.size()) {
       return "track " + std::to_string(t) + " missing";
     }
-    const std::size_t end = at + 8 + be(output, at + 4, 4);
+    const std::size_t end = at + 8 + big_endian_at(output, at + 4, 4);
     if (end > output.size() || !is_expanded_body(output, at + 8, end)) {
       return "track " + std::to_string(t) + " not expanded or mis-sized";
     }

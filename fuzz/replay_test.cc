@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "fuzz/reference.h"
-#include "tests/support.h"
+#include "tests/bytes.h"
+#include "tests/scratch.h"
+#include "tests/smf_bytes.h"
+#include "tests/stdout_capture.h"
 
 namespace {
 
@@ -18,9 +21,11 @@ TEST(FuzzCorpus, EveryInputCopiesAsTheReferenceSays) {
     const auto *data = reinterpret_cast<const std::uint8_t *>(bytes->data());
     // Only the copy's own diagnostics are captured: a failure message of
     // the test must still be seen.
-    testing::internal::CaptureStdout();
-    const std::string problem = copy_and_check(data, bytes->size());
-    testing::internal::GetCapturedStdout();
+    std::string problem;
+    {
+      StdoutCapture capture;
+      problem = copy_and_check(data, bytes->size());
+    }
     EXPECT_EQ(problem, "") << entry.path();
     ++replayed;
   }

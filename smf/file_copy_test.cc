@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
+#include "tests/bytes.h"
 #include "tests/fake_file.h"
-#include "tests/support.h"
+#include "tests/smf_bytes.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
+#include "tests/bytes.h"
 #include "tests/run_on_fakes.h"
 
 namespace {

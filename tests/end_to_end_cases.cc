@@ -1,5 +1,9 @@
 #include "tests/end_to_end_cases.h"
 
+#include "tests/bytes.h"
+#include "tests/platform_facts.h"
+#include "tests/smf_bytes.h"
+
 namespace {
 
 const std::vector<std::string> kUsage = {"smfexpand version " SMFEXPAND_VERSION,

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support.h"
+#include "tests/bytes.h"
+#include "tests/smf_bytes.h"
 
 inline const std::string kSource = "in.mid";
 inline const std::string kDest = "out.mid";

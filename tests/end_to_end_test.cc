@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/bytes.h"
 #include "tests/end_to_end_cases.h"
-#include "tests/support.h"
+#include "tests/platform_facts.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/front_end.h"
+#include "tests/bytes.h"
 #include "tests/run_on_fakes.h"
+#include "tests/smf_bytes.h"
 
 namespace {
 

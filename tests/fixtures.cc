@@ -4,6 +4,7 @@
 
 #include "tests/end_to_end_cases.h"
 #include "tests/midi_generator.h"
+#include "tests/scratch.h"
 
 std::vector<Fixture> whole_file_fixtures(const std::string &examples_dir,
                                          int generated) {

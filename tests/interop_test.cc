@@ -11,9 +11,12 @@
 #include <map>
 #include <set>
 
+#include "tests/bytes.h"
 #include "tests/fixtures.h"
 #include "tests/midi_generator.h"
-#include "tests/support.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
+#include "tests/smf_bytes.h"
 
 namespace {
 
@@ -125,21 +128,13 @@ std::vector<Fixture> copying_fixtures() {
   return copying;
 }
 
-std::size_t be(const std::string &file, std::size_t at, int width) {
-  std::size_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    value = value << 8 | static_cast<unsigned char>(file[at + i]);
-  }
-  return value;
-}
-
 // Whether every declared track ends with an end-of-track event (FF 2F 00).
 // Both readers stop a track only there and read on past its length
 // without one, into whatever follows; the copier needs none.
 bool every_track_ended(const std::string &file) {
   std::size_t chunk = 14;
-  for (std::size_t track = 0; track < be(file, 10, 2); ++track) {
-    const std::size_t length = be(file, chunk + 4, 4);
+  for (std::size_t track = 0; track < big_endian_at(file, 10, 2); ++track) {
+    const std::size_t length = big_endian_at(file, chunk + 4, 4);
     const std::size_t end = chunk + 8 + length;
     if (end > file.size() || length < 3 ||
         file.compare(end - 3, 3, "\xFF\x2F\x00", 3) != 0) {
@@ -150,46 +145,36 @@ bool every_track_ended(const std::string &file) {
   return true;
 }
 
-std::uint32_t varlen_at(const std::string &file, std::size_t &at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4 && at < file.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(file[at++]);
-    value = value << 7 | (byte & 0x7F);
-    if ((byte & 0x80) == 0) {
-      break;
-    }
-  }
-  return value;
-}
-
 // When, in seconds, the first note-on with a velocity above 0 sounds; a
 // large number for a file without one. A small reader of the tests' own,
 // for valid files (which the fixtures that copy are): tempo changes are
 // taken from every track, as a format 1 file may hold them anywhere.
 double first_note_seconds(const std::string &file) {
-  const std::size_t division = be(file, 12, 2);
+  const std::size_t division = big_endian_at(file, 12, 2);
   std::map<std::uint64_t, std::uint32_t> tempo_at;  // tick -> us per beat
   std::uint64_t first_note = UINT64_MAX;
   std::size_t chunk = 14;
-  for (std::size_t track = 0; track < be(file, 10, 2); ++track) {
-    const std::size_t end = chunk + 8 + be(file, chunk + 4, 4);
+  for (std::size_t track = 0; track < big_endian_at(file, 10, 2); ++track) {
+    const std::size_t end = chunk + 8 + big_endian_at(file, chunk + 4, 4);
     std::size_t at = chunk + 8;
     std::uint64_t tick = 0;
     int status = 0;
     while (at < end) {
-      tick += varlen_at(file, at);
+      tick += varlen_at(file, at, file.size()).value_or(0);
       if (static_cast<unsigned char>(file[at]) & 0x80) {
         status = static_cast<unsigned char>(file[at++]);
       }
       if (status == 0xFF) {
         const int type = static_cast<unsigned char>(file[at++]);
-        const std::uint32_t length = varlen_at(file, at);
+        const std::uint32_t length =
+            varlen_at(file, at, file.size()).value_or(0);
         if (type == kSetTempo && length == 3) {
-          tempo_at[tick] = static_cast<std::uint32_t>(be(file, at, 3));
+          tempo_at[tick] =
+              static_cast<std::uint32_t>(big_endian_at(file, at, 3));
         }
         at += length;
       } else if (status == 0xF0 || status == 0xF7) {
-        at += varlen_at(file, at);
+        at += varlen_at(file, at, file.size()).value_or(0);
       } else {
         const bool note_on = (status & 0xF0) == 0x90 && file[at + 1] != '\0';
         if (note_on) {

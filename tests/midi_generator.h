@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support.h"
+#include "tests/smf_bytes.h"
 
 struct Event {
   std::vector<std::uint8_t> delta;  // encoded, possibly non-minimal

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/bytes.h"
 #include "tests/end_to_end_cases.h"
-#include "tests/support.h"
+#include "tests/platform_facts.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
+#include "tests/smf_bytes.h"
 
 namespace {
 

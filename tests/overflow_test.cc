@@ -3,7 +3,9 @@
 // through a pipe into /dev/null, never to disk.
 #include <gtest/gtest.h>
 
-#include "tests/support.h"
+#include "tests/bytes.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
 
 namespace {
 

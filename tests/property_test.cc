@@ -5,7 +5,7 @@
 #include "smf/copier.h"
 #include "tests/fake_file.h"
 #include "tests/midi_generator.h"
-#include "tests/support.h"
+#include "tests/stdout_capture.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ TEST(RunningStatusProperty, CopyOfCompactEncodingIsFullEncoding) {
     FakeFile dest;
     std::FILE *in = open_fake(source, "rb", true);
     std::FILE *out = open_fake(dest, "wb", true);
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     const ResultCode code = copy_midi_file(in, out);
     std::fclose(in);
     std::fclose(out);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
 
     ASSERT_EQ(code, RESULT_OK) << "file " << file << ": " << printed;
     ASSERT_EQ(printed, "") << "file " << file;

@@ -1,11 +1,14 @@
 #ifndef SMFEXPAND_TESTS_RUN_ON_FAKES_H_
 #define SMFEXPAND_TESTS_RUN_ON_FAKES_H_
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/result_code.h"
+#include "tests/bytes.h"
 #include "tests/fake_file.h"
-#include "tests/support.h"
+#include "tests/stdout_capture.h"
 
 struct Outcome {
   ResultCode code;
@@ -18,10 +21,9 @@ template <typename Copy>
 Outcome run_on_fakes(FakeFile &source, FakeFile &dest, Copy copy) {
   std::FILE *in = open_fake(source, "rb");
   std::FILE *out = open_fake(dest, "wb");
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   const ResultCode code = copy(in, out);
-  std::fflush(stdout);
-  Outcome outcome{code, lines_of(testing::internal::GetCapturedStdout())};
+  Outcome outcome{code, lines_of(capture.text())};
   if (!source.closed) {
     std::fclose(in);
   }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support.h"
+#include "tests/run_tool.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include <sys/prctl.h>
 #endif
 
-#include "tests/support.h"
+#include "tests/platform_facts.h"
+#include "tests/run_tool.h"
 
 const bool kPosix = true;
 const char kTextLineEnd[] = "\n";

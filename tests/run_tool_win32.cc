@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tests/support.h"
+#include "tests/platform_facts.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
 
 const bool kPosix = false;
 const char kTextLineEnd[] = "\r\n";
@@ -61,7 +63,44 @@ std::string read_capture(const std::string &path, bool &too_much) {
   return text;
 }
 
-int wait_for(const PROCESS_INFORMATION &process, int seconds) {
+// The memory that the child and all it starts may commit together: far
+// above what the tool needs (a few MiB), so that only a runaway meets it.
+constexpr SIZE_T kJobMemoryBytes = SIZE_T{1} << 30;
+
+// A job for the child, so that what holds for it holds for everything it
+// starts: all of it is killed when the job's last handle closes (this
+// process's: when the run ends, or the test dies), and it may use at most
+// the run's seconds of processor time and kJobMemoryBytes. Null where no
+// job can be made; the child is then bounded alone.
+HANDLE job_for(const ToolLimits &limits) {
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) {
+    return nullptr;
+  }
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+  info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
+                                          JOB_OBJECT_LIMIT_JOB_TIME |
+                                          JOB_OBJECT_LIMIT_JOB_MEMORY;
+  info.BasicLimitInformation.PerJobUserTimeLimit.QuadPart =
+      static_cast<LONGLONG>(limits.seconds) * 10000000;
+  info.JobMemoryLimit = kJobMemoryBytes;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info,
+                               sizeof info)) {
+    // Wine, say, may take the closing rule alone.
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info,
+                            sizeof info);
+  }
+  return job;
+}
+
+void kill_all(const PROCESS_INFORMATION &process, HANDLE job) {
+  if (job == nullptr || !TerminateJobObject(job, 1)) {
+    TerminateProcess(process.hProcess, 1);
+  }
+}
+
+int wait_for(const PROCESS_INFORMATION &process, HANDLE job, int seconds) {
   switch (WaitForSingleObject(process.hProcess,
                               static_cast<DWORD>(seconds) * 1000)) {
     case WAIT_OBJECT_0: {
@@ -72,13 +111,13 @@ int wait_for(const PROCESS_INFORMATION &process, int seconds) {
       return static_cast<std::int32_t>(code);
     }
     case WAIT_TIMEOUT:
-      TerminateProcess(process.hProcess, 1);
+      kill_all(process, job);
       WaitForSingleObject(process.hProcess, INFINITE);
       return kTimedOut;
-    default:  // the wait itself failed: the child is left as it is
+    default:  // the wait itself failed
       std::fprintf(stderr, "run_tool: waiting failed, error %lu\n",
                    GetLastError());
-      TerminateProcess(process.hProcess, 1);
+      kill_all(process, job);
       return kNotStarted;
   }
 }
@@ -112,12 +151,22 @@ ToolRun run_tool(const std::string &program,
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
+    // Started suspended, so that it starts nothing before it is in its job.
+    const HANDLE job = job_for(limits);
     if (CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr,
-                       TRUE, 0, nullptr, wide(cwd).c_str(), &startup,
-                       &process)) {
-      status = wait_for(process, limits.seconds);
+                       TRUE, CREATE_SUSPENDED, nullptr, wide(cwd).c_str(),
+                       &startup, &process)) {
+      if (job != nullptr && !AssignProcessToJobObject(job, process.hProcess)) {
+        std::fprintf(stderr, "run_tool: no job for %s, error %lu\n",
+                     program.c_str(), GetLastError());
+      }
+      ResumeThread(process.hThread);
+      status = wait_for(process, job, limits.seconds);
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
+    }
+    if (job != nullptr) {
+      CloseHandle(job);  // and whatever the child left running goes
     }
   }
   for (const HANDLE handle : {out, err}) {

@@ -5,7 +5,8 @@
 
 #include <chrono>
 
-#include "tests/support.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tests/fixtures.h"
-#include "tests/support.h"
+#include "tests/scratch.h"
 
 int main(int argc, char *argv[]) {
   if (argc != 3) {

@@ -8,8 +8,12 @@
 
 #include <cstdlib>
 
+#include "tests/bytes.h"
 #include "tests/end_to_end_cases.h"
-#include "tests/support.h"
+#include "tests/platform_facts.h"
+#include "tests/run_tool.h"
+#include "tests/scratch.h"
+#include "tests/smf_bytes.h"
 
 namespace {
 

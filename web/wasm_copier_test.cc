@@ -16,9 +16,10 @@
 #include "cli/front_end.h"
 #include "fuzz/reference.h"
 #include "smf/byte_io.h"
+#include "tests/bytes.h"
 #include "tests/end_to_end_cases.h"
 #include "tests/fixtures.h"
-#include "tests/support.h"
+#include "tests/scratch.h"
 
 namespace fs = std::filesystem;
 

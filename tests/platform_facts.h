@@ -1,0 +1,13 @@
+#ifndef SMFEXPAND_TESTS_PLATFORM_FACTS_H_
+#define SMFEXPAND_TESTS_PLATFORM_FACTS_H_
+
+// What differs between platforms for a test that runs a program: whether
+// it is POSIX (or Windows), how its standard output in text mode ends a
+// line, and the exit status its parent sees for a program that ends with
+// `code` (the whole code on Windows, the low byte of it on POSIX). Defined
+// in run_tool_posix.cc and run_tool_win32.cc.
+extern const bool kPosix;
+extern const char kTextLineEnd[];
+int exit_status_for(int code);
+
+#endif  // SMFEXPAND_TESTS_PLATFORM_FACTS_H_
