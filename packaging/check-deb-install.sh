@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian package DEB on this machine (as root), runs the
-# installed program on the example, finds its manual page, removes the
+# installed program on the example (the test runs_the_example of the
+# release preset, given that program), finds its manual page, removes the
 # package and checks that the program went with it:
 #   packaging/check-deb-install.sh DEB
 set -euo pipefail
@@ -10,11 +11,8 @@ fail() { echo "check-deb-install: $*" >&2; exit 1; }
 
 dpkg-deb -c "$deb"
 dpkg -i "$deb"
-mkdir -p "$root/build"
-out=$(mktemp -d "$root/build/deb-check.XXXXXX")
-trap 'rm -rf "$out"' EXIT
-/usr/bin/smfexpand "$root/examples/scale.mid" "$out/scale.mid"
-cmp "$out/scale.mid" "$root/examples/scale-expanded.mid" ||
+(cd "$root" && SMFEXPAND_PROGRAM=/usr/bin/smfexpand \
+  ctest --preset release -R '^runs_the_example$' --output-on-failure) ||
   fail "the installed program does not expand the example as shipped"
 man -w smfexpand
 dpkg -r smfexpand
