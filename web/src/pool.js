@@ -1,8 +1,8 @@
 // The workers that copy the files: a queue, a pool of workers within a
 // memory budget, and their shutdown when idle. It knows nothing of the
 // page: it is given the workers' script (by a function, asked when the
-// first worker starts) and jobs (anything with a `file`), and tells of each job by an
-// event whose `detail` is { job, ... }:
+// first worker starts) and jobs (anything with a `file`), and tells of
+// each job by an event whose `detail` is { job, ... }:
 //   started   a large file's copy has begun
 //   progress  { fraction } of a large file read
 //   done      { code, lines, output, read } from the tool
