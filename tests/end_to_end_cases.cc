@@ -1,7 +1,10 @@
 #include "tests/end_to_end_cases.h"
 
+#include <filesystem>
+
 #include "tests/bytes.h"
 #include "tests/platform_facts.h"
+#include "tests/scratch.h"
 #include "tests/smf_bytes.h"
 
 namespace {
@@ -459,4 +462,26 @@ std::vector<Case> platform_cases() {
     cases.insert(cases.end(), table->begin(), table->end());
   }
   return cases;
+}
+
+CaseLinks lay_out_case(const Case &c, const std::string &dir) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::u8path(dir);
+  CaseLinks links;
+  std::error_code error;
+  if (c.source) {
+    write_file(dir + "/" + c.source_name, *c.source);
+    fs::create_hard_link(folder / fs::u8path(c.source_name),
+                         folder / "hard.mid", error);
+    links.hard = !error;
+    if (kPosix) {
+      fs::create_symlink(kSource, folder / "link.mid", error);
+      links.symbolic = !error;
+    }
+  }
+  fs::create_directory(folder / "sub", error);
+  if (c.old_dest) {
+    write_file(dir + "/" + kDest, *c.old_dest);
+  }
+  return links;
 }

@@ -43,6 +43,16 @@ inline void PrintTo(const Case &c, std::ostream *os) {
   *os << c.name;
 }
 
+// What lay_out_case could make of the links to SOURCE.
+struct CaseLinks {
+  bool hard = false;      // hard.mid
+  bool symbolic = false;  // link.mid (POSIX only)
+};
+// Lays out the scratch folder `dir` for the case: SOURCE under its name,
+// with a hard link "hard.mid" and on POSIX a symbolic link "link.mid" to
+// it, a folder "sub", and DEST's old bytes if the case has them.
+CaseLinks lay_out_case(const Case &c, const std::string &dir);
+
 // The cases that mean the same on every platform.
 const std::vector<Case> &front_end_cases();
 const std::vector<Case> &header_cases();

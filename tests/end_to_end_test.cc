@@ -29,18 +29,10 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 TEST_P(EndToEnd, OutputStatusAndDest) {
   const Case &c = GetParam();
   TempDir dir;
-  const fs::path folder = fs::u8path(dir.path);
+  const CaseLinks links = lay_out_case(c, dir.path);
   if (c.source) {
-    write_file(dir.file(c.source_name), *c.source);
-    fs::create_hard_link(folder / fs::u8path(c.source_name),
-                         folder / "hard.mid");
-    if (kPosix) {
-      fs::create_symlink(kSource, folder / "link.mid");
-    }
-  }
-  fs::create_directory(folder / "sub");
-  if (c.old_dest) {
-    write_file(dir.file(kDest), *c.old_dest);
+    ASSERT_TRUE(links.hard) << "no hard link to SOURCE";
+    ASSERT_TRUE(links.symbolic || !kPosix) << "no symbolic link to SOURCE";
   }
 
   const ToolRun run = run_target(SMFEXPAND_BINARY, c.args, dir.path,

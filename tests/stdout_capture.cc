@@ -22,12 +22,11 @@ StdoutCapture::~StdoutCapture() {
 }
 
 std::string StdoutCapture::text() {
-  if (saved < 0) {
-    return read_file(dir.file("stdout")).value_or("");
+  if (saved >= 0) {
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    saved = -1;
   }
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  saved = -1;
   return read_file(dir.file("stdout")).value_or("");
 }

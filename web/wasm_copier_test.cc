@@ -20,6 +20,7 @@
 #include "tests/end_to_end_cases.h"
 #include "tests/fixtures.h"
 #include "tests/scratch.h"
+#include "tests/stdout_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -56,60 +57,55 @@ void check_layouts() {
   }
 }
 
-// One case, in a scratch folder of its own, with standard output in a
-// file: as end_to_end_test.cc runs the command line.
-void run_case(const Case &c, const std::string &capture) {
-  TempDir dir;
-  const fs::path folder = fs::u8path(dir.path);
-  std::error_code error;
-  if (c.source) {
-    write_file(dir.file(c.source_name), *c.source);
-    // This emscripten makes no hard links (EMLINK): the cases that need
-    // one are left out, and said so.
-    fs::create_hard_link(folder / fs::u8path(c.source_name),
-                         folder / "hard.mid", error);
-    if (error && needs_hard_link(c)) {
-      std::fprintf(stderr, "left out: %s: no hard link here (%s)\n", c.name,
-                   error.message().c_str());
-      ++left_out;
-      return;
-    }
-    fs::create_symlink(kSource, folder / "link.mid", error);
-    if (error) {
-      fail(std::string(c.name) + ": no symbolic link: " + error.message());
-    }
-  }
-  fs::create_directory(folder / "sub", error);
-  if (c.old_dest) {
-    write_file(dir.file(kDest), *c.old_dest);
-  }
+// `smfexpand ARGS...` run in this process, as the page runs it.
+int run_in_process(const std::vector<std::string> &args) {
   std::vector<std::string> words = {"smfexpand"};
-  words.insert(words.end(), c.args.begin(), c.args.end());
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char *> argv;
   for (std::string &word : words) {
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
-
   static StreamBuffer input_buffer;
   static StreamBuffer output_buffer;
-  const fs::path here = fs::current_path();
-  fs::current_path(folder, error);
-  std::fflush(stdout);
-  if (std::freopen(capture.c_str(), "w", stdout) == nullptr) {
-    fail(std::string(c.name) + ": standard output cannot be captured");
-    return;
-  }
   const int code = run_smfexpand(static_cast<int>(words.size()), argv.data(),
                                  input_buffer, output_buffer);
+  // As the page's entry does: the run ends here, not with the process.
   std::fflush(nullptr);
-  std::freopen("/dev/null", "w", stdout);
+  return code;
+}
+
+// One case, in a scratch folder of its own, with what it prints caught:
+// as end_to_end_test.cc runs the command line.
+void run_case(const Case &c) {
+  TempDir dir;
+  const CaseLinks links = lay_out_case(c, dir.path);
+  if (!links.hard && needs_hard_link(c)) {
+    // This emscripten makes no hard links (EMLINK): the cases that need
+    // one are left out, and said so.
+    std::fprintf(stderr, "left out: %s: no hard link here\n", c.name);
+    ++left_out;
+    return;
+  }
+  std::error_code error;
+  const fs::path here = fs::current_path();
+  fs::current_path(fs::u8path(dir.path), error);
+  if (error) {
+    fail(std::string(c.name) + ": cannot enter its folder");
+    return;
+  }
+  std::string printed;
+  int code = 0;
+  {
+    StdoutCapture capture;
+    code = run_in_process(c.args);
+    printed = capture.text();
+  }
   fs::current_path(here, error);
 
   const std::string name = c.name;
-  if (lines_of(read_file(capture).value_or("")) != c.lines) {
-    fail(name +
-         ": standard output differs: " + read_file(capture).value_or(""));
+  if (lines_of(printed) != c.lines) {
+    fail(name + ": standard output differs: " + printed);
   }
   if (code != c.code) {
     fail(name + ": code " + std::to_string(code) + ", not " +
@@ -127,17 +123,10 @@ void run_case(const Case &c, const std::string &capture) {
 void run_fixture(const Fixture &f) {
   TempDir dir;
   write_file(dir.file(kSource), f.bytes);
-  std::string source = dir.file(kSource);
-  std::string dest = dir.file(kDest);
-  char program[] = "smfexpand";
-  char *argv[] = {program, source.data(), dest.data(), nullptr};
-  static StreamBuffer input_buffer;
-  static StreamBuffer output_buffer;
-  const ResultCode code = run_smfexpand(3, argv, input_buffer, output_buffer);
-  std::fflush(nullptr);
-  const std::string wrong =
-      check_copy(reinterpret_cast<const std::uint8_t *>(f.bytes.data()),
-                 f.bytes.size(), code, read_file(dest).value_or(""));
+  const int code = run_in_process({dir.file(kSource), dir.file(kDest)});
+  const std::string wrong = check_copy(
+      reinterpret_cast<const std::uint8_t *>(f.bytes.data()), f.bytes.size(),
+      static_cast<ResultCode>(code), read_file(dir.file(kDest)).value_or(""));
   if (!wrong.empty() || code != f.code) {
     fail(f.name + ": " + wrong + " (code " + std::to_string(code) + ")");
   }
@@ -147,10 +136,9 @@ void run_fixture(const Fixture &f) {
 
 int main() {
   check_layouts();
-  TempDir capture_dir;
   const std::vector<Case> cases = platform_cases();
   for (const Case &c : cases) {
-    run_case(c, capture_dir.file("stdout.txt"));
+    run_case(c);
   }
   const std::vector<Fixture> fixtures =
       whole_file_fixtures(SMFEXPAND_EXAMPLES, 12);
