@@ -19,6 +19,13 @@ struct ToolLimits {
   // The largest file the child and everything it starts may write; past it
   // the write fails (POSIX: RLIMIT_FSIZE). Windows has no such limit.
   unsigned long file_bytes = kDefaultFileBytes;
+  // The processor time they may use together, where it is to be less than
+  // `seconds` (0: as much as `seconds`). Past it they are killed:
+  // SIGXCPU on POSIX (RLIMIT_CPU), ERROR_NOT_ENOUGH_QUOTA on Windows.
+  int processor_seconds = 0;
+  int processor_limit() const {
+    return processor_seconds > 0 ? processor_seconds : seconds;
+  }
 };
 
 // What a run captures of standard output and error together; more is a

@@ -1,18 +1,18 @@
-// Runs `sh -c 'echo $$ >PIDFILE; exec sleep 60'` through run_tool and waits
-// for it: the test of run_tool's death signal kills this program and
-// requires that the child goes with it.
+// Runs PROGRAM with its arguments through run_tool and waits for it: the
+// tests that a child dies with the process that ran it kill this program
+// and require that its child goes with it.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/run_tool.h"
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fputs("usage: run_tool_helper PIDFILE\n", stderr);
+  if (argc < 2) {
+    std::fputs("usage: run_tool_helper PROGRAM [ARG...]\n", stderr);
     return 2;
   }
-  const std::string pidfile = argv[1];
-  const ToolRun run = run_tool(
-      "/bin/sh", {"-c", "echo $$ >\"$0\"; exec sleep 60", pidfile}, "/");
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  const ToolRun run = run_tool(argv[1], args, ".");
   return run.status == 0 ? 0 : 1;
 }

@@ -35,7 +35,10 @@ TEST(RunTool, ChildGoesWithTheProcessThatRanIt) {
   const std::string pidfile = dir.file("child.pid");
   // The helper is built for the target: through its emulator, if any.
   std::vector<std::string> words = target_launcher();
-  words.push_back(RUN_TOOL_HELPER);
+  for (const char *word :
+       {RUN_TOOL_HELPER, "/bin/sh", "-c", "echo $$ >\"$0\"; exec sleep 60"}) {
+    words.push_back(word);
+  }
   words.push_back(pidfile);
   std::vector<char *> argv;
   for (std::string &word : words) {

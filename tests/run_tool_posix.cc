@@ -17,9 +17,14 @@
 
 const bool kPosix = true;
 const char kTextLineEnd[] = "\n";
+const int kOutOfProcessorTime = kKilledBySignal + SIGXCPU;
 
 int exit_status_for(int code) {
   return code & 0xFF;
+}
+
+bool under_wine() {
+  return false;
 }
 
 namespace {
@@ -51,7 +56,7 @@ void bound_child(pid_t test, const ToolLimits &limits) {
     signal(SIGXFSZ, SIG_IGN);
   }
   set_limit(RLIMIT_FSIZE, limits.file_bytes, limits.file_bytes);
-  const auto cpu = static_cast<rlim_t>(limits.seconds);
+  const auto cpu = static_cast<rlim_t>(limits.processor_limit());
   set_limit(RLIMIT_CPU, cpu, cpu + 1);
 }
 

@@ -9,9 +9,17 @@
 
 const bool kPosix = false;
 const char kTextLineEnd[] = "\r\n";
+// What a job's processes end with when they pass its processor-time limit.
+const int kOutOfProcessorTime = ERROR_NOT_ENOUGH_QUOTA;
 
 int exit_status_for(int code) {
   return code;
+}
+
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr &&
+         GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 namespace {
@@ -70,7 +78,7 @@ constexpr SIZE_T kJobMemoryBytes = SIZE_T{1} << 30;
 // A job for the child, so that what holds for it holds for everything it
 // starts: all of it is killed when the job's last handle closes (this
 // process's: when the run ends, or the test dies), and it may use at most
-// the run's seconds of processor time and kJobMemoryBytes. Null where no
+// the run's processor time and kJobMemoryBytes. Null where no
 // job can be made; the child is then bounded alone.
 HANDLE job_for(const ToolLimits &limits) {
   const HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -81,8 +89,9 @@ HANDLE job_for(const ToolLimits &limits) {
   info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
                                           JOB_OBJECT_LIMIT_JOB_TIME |
                                           JOB_OBJECT_LIMIT_JOB_MEMORY;
+  // In units of 100 ns.
   info.BasicLimitInformation.PerJobUserTimeLimit.QuadPart =
-      static_cast<LONGLONG>(limits.seconds) * 10000000;
+      static_cast<LONGLONG>(limits.processor_limit()) * 10000000;
   info.JobMemoryLimit = kJobMemoryBytes;
   if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info,
                                sizeof info)) {
