@@ -2,9 +2,11 @@
 // on two paths of the in-memory file system, called once per file.
 #include <cstdio>
 
+#include "web/smfexpand_web.h"
+
 #include "cli/front_end.h"
 
-extern "C" int smfexpand_run(const char *source, const char *dest) {
+int smfexpand_run(const char *source, const char *dest) {
   char program[] = "smfexpand";
   char *argv[] = {program, const_cast<char *>(source), const_cast<char *>(dest),
                   nullptr};

@@ -1,6 +1,9 @@
 // The copier as the web page runs it, in WebAssembly under Node.js (with
-// the host's files): every end-to-end case must print the same lines,
-// return the same code and leave the same DEST as the command line does;
+// the host's files), through the page's own entry, smfexpand_run: every
+// end-to-end case must print the same lines, return the same code and
+// leave the same DEST as the command line does (the few that give the
+// command line another number of arguments, which the page never does, go
+// through the command line's run);
 // every whole-file fixture must give what the in-memory reference gives;
 // and the C library's streams must be laid out as the byte calls assume
 // (or those calls would be the library's, slower). Prints what differs;
@@ -21,6 +24,7 @@
 #include "tests/fixtures.h"
 #include "tests/scratch.h"
 #include "tests/stdout_capture.h"
+#include "web/smfexpand_web.h"
 
 namespace fs = std::filesystem;
 
@@ -57,8 +61,13 @@ void check_layouts() {
   }
 }
 
-// `smfexpand ARGS...` run in this process, as the page runs it.
+// `smfexpand ARGS...` run in this process: SOURCE and DEST through the
+// page's entry, as its worker calls it; any other count of arguments
+// through the command line's run, whose usage the page never reaches.
 int run_in_process(const std::vector<std::string> &args) {
+  if (args.size() == 2) {
+    return smfexpand_run(args[0].c_str(), args[1].c_str());
+  }
   std::vector<std::string> words = {"smfexpand"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char *> argv;
@@ -70,7 +79,6 @@ int run_in_process(const std::vector<std::string> &args) {
   static StreamBuffer output_buffer;
   const int code = run_smfexpand(static_cast<int>(words.size()), argv.data(),
                                  input_buffer, output_buffer);
-  // As the page's entry does: the run ends here, not with the process.
   std::fflush(nullptr);
   return code;
 }
