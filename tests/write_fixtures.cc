@@ -1,5 +1,6 @@
-// Writes the whole-file fixtures into a folder, one NAME.mid each, for the
-// suites outside C++ (the web page's):  write_fixtures EXAMPLES_DIR OUT_DIR
+// Writes the whole-file fixtures into a folder, one NAME.mid each: the
+// fuzzer's seeds, and the inputs of the suites outside C++ (the web
+// page's):  write_fixtures EXAMPLES_DIR OUT_DIR
 #include <cstdio>
 
 #include "tests/fixtures.h"
