@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "smf/platform.h"
+#include "smf/inlining.h"
 
 namespace {
 
 constexpr std::uint32_t kTrackId = 0x4D54726B;  // "MTrk"
 
-// A body is copied a run of events at a time (see smf/platform.h), each
+// A body is copied a run of events at a time (see smf/inlining.h), each
 // run ending at the first event boundary past this many bytes.
 constexpr std::uint32_t kBytesPerRun = 16384;
 
@@ -57,7 +57,7 @@ ResultCode write_be32(std::FILE *out, std::uint32_t value) {
 // The new length is known only once the body is written, so the length
 // field's position is saved, the body streamed, and the field patched.
 // Flattening inlines the whole per-byte path of the body into this one
-// function (natively; see smf/platform.h); the copier is built as one
+// function (natively; see smf/inlining.h); the copier is built as one
 // translation unit, so the path is all in view.
 SMFEXPAND_TRACK_COPY ResultCode copy_track(std::FILE *in, std::FILE *out) {
   std::uint32_t id = 0;

@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_SMF_PLATFORM_H_
-#define SMFEXPAND_SMF_PLATFORM_H_
+#ifndef SMFEXPAND_SMF_INLINING_H_
+#define SMFEXPAND_SMF_INLINING_H_
 
 // Where the per-byte path of a track is inlined. Natively, all of it goes
 // into copy_track. In WebAssembly, V8 first runs each function from a
@@ -16,4 +16,4 @@
 #define SMFEXPAND_EVENT_RUN
 #endif
 
-#endif  // SMFEXPAND_SMF_PLATFORM_H_
+#endif  // SMFEXPAND_SMF_INLINING_H_
