@@ -48,5 +48,7 @@ set(CMAKE_CXX_FLAGS_INIT "${includes} \"-D__GLIBC_PREREQ(major, minor)=0\"")
 # -B: GCC takes crt1.o, rcrt1.o (a static PIE's), crti.o and crtn.o from
 # musl's folder, and its own crtbegin and crtend; -L: the C library (-lc,
 # -lm) is musl's, found there before glibc's. g++ names libstdc++ too, but
-# a static link takes from an archive only what is called.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${musl_lib}/ -L${musl_lib}")
+# a static link takes from an archive only what is called. Given with the
+# standard libraries, which the link flags of a command line (and
+# LDFLAGS) leave in place; the compiler takes them wherever they stand.
+set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-B${musl_lib}/ -L${musl_lib}")
