@@ -102,6 +102,20 @@ install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
 install(FILES examples/README.md examples/scale.mid examples/scale-expanded.mid
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+# A static program in a Debian package (the armhf one holds the static
+# ARMv6 program): lintian is told why, in the package's own override file.
+if(SMFEXPAND_STATIC)
+  file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
+"# Raspberry Pi OS 32-bit calls itself armhf on the Pi 1 and Zero (ARMv6)
+# too, where Debian's armhf libraries (ARMv7 code) cannot run: the program
+# is linked statically, with musl, so that every board that installs the
+# package runs it.
+smfexpand: statically-linked-binary [usr/bin/smfexpand]
+")
+  install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME smfexpand)
+endif()
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 if(CMAKE_CROSSCOMPILING)

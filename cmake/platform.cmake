@@ -26,6 +26,12 @@ set(SMFEXPAND_PLATFORM posix)
 # in two folders give the same bytes.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
                     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+# musl, the C library of the web page (emscripten's) and of the static
+# release programs (cmake/linux-musl.cmake), defines no macro by which the
+# code could know it: the build says so (smf/byte_io.h).
+if(EMSCRIPTEN OR SMFEXPAND_LIBC STREQUAL "musl")
+  add_compile_definitions(SMFEXPAND_LIBC_MUSL)
+endif()
 if(EMSCRIPTEN)
   # WebAssembly for the web page: its files live in memory.
   return()
@@ -59,20 +65,58 @@ if(SMFEXPAND_HARDEN AND NOT SMFEXPAND_SANITIZE AND NOT SMFEXPAND_FUZZ)
 endif()
 
 # A release binary for any Linux of its architecture (Alpine and old
-# distributions too): linked statically, as a static PIE where the
-# toolchain has one (Debian's armhf toolchain has not).
+# distributions too): linked statically, on musl (cmake/linux-musl*.cmake),
+# as a static PIE where the toolchain has one.
 option(SMFEXPAND_STATIC "Link smfexpand statically" OFF)
+if(SMFEXPAND_LIBC STREQUAL "musl" AND NOT SMFEXPAND_STATIC)
+  message(FATAL_ERROR "The musl toolchain makes static programs only: "
+    "configure with SMFEXPAND_STATIC=ON")
+endif()
 if(SMFEXPAND_STATIC)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-  set(CMAKE_REQUIRED_QUIET ON)
-  include(CheckCXXSourceCompiles)
-  check_cxx_source_compiles("int main() { return 0; }" SMFEXPAND_HAVE_STATIC_PIE)
-  unset(CMAKE_REQUIRED_LINK_OPTIONS)
-  unset(CMAKE_REQUIRED_QUIET)
+  # A static PIE is taken only if what links is one: GCC 12 on 32-bit ARM
+  # links -static-pie as a PIE that wants a dynamic loader (its link spec
+  # knows no static PIE), while musl's rcrt1.o lets the link succeed.
+  set(check ${PROJECT_BINARY_DIR}/CMakeFiles/static-pie)
+  file(WRITE ${check}/main.cc "int main() { return 0; }\n")
+  try_compile(SMFEXPAND_HAVE_STATIC_PIE ${check}/build ${check}/main.cc
+    LINK_OPTIONS -static-pie COPY_FILE ${check}/program)
+  if(SMFEXPAND_HAVE_STATIC_PIE)
+    execute_process(COMMAND ${CMAKE_READELF} -l -d ${check}/program
+      OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+    if(failed OR headers MATCHES "INTERP|NEEDED")
+      set(SMFEXPAND_HAVE_STATIC_PIE OFF)
+    endif()
+  endif()
+  message(STATUS "A static PIE: ${SMFEXPAND_HAVE_STATIC_PIE}")
   if(SMFEXPAND_HAVE_STATIC_PIE)
     set(SMFEXPAND_EXE_LINK_OPTIONS -static-pie)
   else()
     string(REPLACE " -pie" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
     set(SMFEXPAND_EXE_LINK_OPTIONS -static)
+  endif()
+endif()
+
+# On musl the byte calls read the library's streams, whose layout is
+# checked before it is used (smf/byte_io.h). A static program holds the
+# musl it was linked with, so the check is run here, on that library
+# (through the emulator of a cross-build), and again whenever the library
+# changes; if it fails, or cannot run, the program checks at each start.
+if(SMFEXPAND_LIBC STREQUAL "musl")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${SMFEXPAND_MUSL_LIBRARY})
+  try_run(layout_status layout_compiled ${PROJECT_BINARY_DIR}/CMakeFiles/musl-layout
+    ${PROJECT_SOURCE_DIR}/cmake/musl_stream_layout.cc
+    CMAKE_FLAGS -DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}
+    COMPILE_DEFINITIONS -DSMFEXPAND_LIBC_MUSL
+    CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
+    LINK_OPTIONS ${SMFEXPAND_EXE_LINK_OPTIONS}
+    COMPILE_OUTPUT_VARIABLE layout_log RUN_OUTPUT_VARIABLE layout_log)
+  if(layout_compiled AND layout_status STREQUAL "0")
+    message(STATUS "musl's streams are laid out as smf/byte_io_musl.h reads them")
+    add_compile_definitions(SMFEXPAND_MUSL_LAYOUT_CHECKED)
+  else()
+    message(WARNING "musl's stream layout is not the one smf/byte_io_musl.h "
+      "reads (or its check did not run): the program checks at each start, "
+      "and is slower if it differs. ${layout_log}")
   endif()
 endif()

@@ -7,7 +7,10 @@
 # - the Windows program declares itself long-path aware;
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
-# - each Debian package depends on what its program needs.
+# - each Debian package depends on what its program needs;
+# - every static program (the tarballs', and the armhf package's, which is
+#   the ARMv6 tarball's) holds no glibc, needs no shared library or loader,
+#   and the 32-bit ARM one is code for ARMv6 and earlier.
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
@@ -43,6 +46,28 @@ for arch in x86_64 aarch64 armv6; do
 done
 echo "the tarballs' READMEs link only to what they hold"
 
+# static_musl NAME PROGRAM: PROGRAM is static and holds no glibc (whose
+# messages name it), which is LGPL: the static programs are linked with
+# musl. readelf -A: 32-bit ARM's code is for ARMv6 and earlier.
+static_musl() {
+  local headers glibc arch
+  headers=$(readelf -h -l -d "$2") || fail "$1: readelf cannot read $2"
+  if grep -qE 'INTERP|NEEDED' <<<"$headers"; then
+    fail "$1: the static program wants a loader or shared libraries"
+  fi
+  glibc=$(strings -a "$2" | grep -iE 'glibc|GNU C Library' || true)
+  [ -z "$glibc" ] || fail "$1: the static program holds glibc: ${glibc%%$'\n'*}"
+  if grep -q 'Machine: *ARM$' <<<"$headers"; then
+    arch=$(readelf -A "$2" | grep 'Tag_CPU_arch:' || true)
+    grep -qE 'Tag_CPU_arch: v(4|4T|5T|5TE|5TEJ|6|6KZ|6K)$' <<<"$arch" ||
+      fail "$1: the 32-bit ARM program is not ARMv6 code: $arch"
+  fi
+}
+for arch in x86_64 aarch64 armv6; do
+  static_musl "$arch" "$scratch/smfexpand-$version-$arch-linux/smfexpand"
+done
+echo "the tarballs' programs: static, no glibc inside; 32-bit ARM for ARMv6"
+
 zip_top=smfexpand-$version-win64
 unzip -q "$dist/$zip_top.zip" -d "$scratch"
 links_resolve "$scratch/$zip_top" README.txt
@@ -71,7 +96,7 @@ for f in $(rpm -qLp "$rpm_file"); do
 done
 echo "the RPM: the project's changelog; licence $(rpm -qLp "$rpm_file"), kept by --excludedocs"
 
-for arch in amd64 arm64 armhf; do
+for arch in amd64 arm64; do
   deb=$dist/smfexpand_${version}_$arch.deb
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
@@ -81,3 +106,15 @@ for arch in amd64 arm64 armhf; do
   fi
   echo "$arch: Depends: $depends"
 done
+
+# armhf: the static ARMv6 program, which the Pi 1 and Zero run too (Raspberry
+# Pi OS 32-bit calls them armhf), and so no dependency.
+deb=$dist/smfexpand_${version}_armhf.deb
+depends=$(dpkg-deb -f "$deb" Depends)
+[ -z "$depends" ] || fail "armhf: the static program's package has Depends: $depends"
+dpkg-deb -x "$deb" "$scratch/deb-armhf"
+static_musl armhf "$scratch/deb-armhf/usr/bin/smfexpand"
+cmp -s "$scratch/deb-armhf/usr/bin/smfexpand" \
+  "$scratch/smfexpand-$version-armv6-linux/smfexpand" ||
+  fail "armhf: the package's program is not the armv6 tarball's"
+echo "armhf: the armv6 tarball's static program; no Depends"

@@ -62,9 +62,9 @@ tar_gz() {  # tar_gz OUT DIR (DIR relative to the current folder)
     --mtime="@$SOURCE_DATE_EPOCH" -cf - "$2" | gzip -n9 >"$1"
 }
 
-# The static programs, one tarball each: any Linux of the architecture.
-# 32-bit ARM is built for ARMv6 (armel), so that the Pi 1 and Zero run it
-# too, and checked on an emulated ARM1176.
+# The static programs, one tarball each: any Linux of the architecture,
+# linked with musl (MIT), not glibc. 32-bit ARM is built for ARMv6 (armel),
+# so that the Pi 1 and Zero run it too, and checked on an emulated ARM1176.
 for arch in x86_64 aarch64 armv6; do
   preset=dist-static-$arch
   say "$arch: static program"
@@ -88,7 +88,10 @@ for arch in x86_64 aarch64 armv6; do
   check_example "$preset" "$work/tar-$arch/$top/smfexpand"
 done
 
-# The Debian packages, for Debian's own architectures (armhf is ARMv7).
+# The Debian packages, for Debian's own architectures. armhf holds the
+# static ARMv6 program (dist-deb-armhf is dist-static-armv6 packaged):
+# Raspberry Pi OS 32-bit calls the Pi 1 and Zero armhf too, and Debian's
+# armhf libraries are ARMv7 code. Its example runs on an emulated ARM1176.
 for arch in amd64 arm64 armhf; do
   preset=dist-deb-$arch
   say "$arch: Debian package"

@@ -6,8 +6,9 @@
 // The byte calls of every copy, in the spelling of each C runtime. The tool
 // is single-threaded, so nothing needs the lock that fgetc and fputc take on
 // every call. Pushing a byte back stays ungetc everywhere: msvcrt, the
-// default runtime of mingw-w64, has no unlocked form of it.
-#if defined(__EMSCRIPTEN__)
+// default runtime of mingw-w64, has no unlocked form of it. musl, which
+// defines no macro of its own, is named by the build (SMFEXPAND_LIBC_MUSL).
+#if defined(SMFEXPAND_LIBC_MUSL)
 #include "smf/byte_io_musl.h"
 #elif defined(_WIN32)
 inline int read_byte(std::FILE *in) {

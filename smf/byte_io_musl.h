@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 
-// The byte calls of the WebAssembly build. Its C library is musl, whose
-// getc_unlocked and putc_unlocked are functions, not macros as in glibc:
-// one call per byte each way cost more than half of the copy's time in the
-// browser. These are musl's own inline forms of the two (its internal
-// stdio_impl.h), which touch only the stream's buffer pointers and call
-// the library when the buffer is empty, full, or the byte ends a line of a
-// line-buffered stream.
+#if defined(__GLIBC__)
+#error "SMFEXPAND_LIBC_MUSL, but the C library's headers are glibc's"
+#endif
+
+// The byte calls of the builds on musl: the web page's (emscripten's C
+// library) and the static Linux programs'. musl's getc_unlocked and
+// putc_unlocked are functions, not macros as in glibc: one call per byte
+// each way cost more than half of the copy's time in the browser, and half
+// as many instructions again natively. These are musl's own inline forms
+// of the two (its internal stdio_impl.h), which touch only the stream's
+// buffer pointers and call the library when the buffer is empty, full, or
+// the byte ends a line of a line-buffered stream.
 //
 // The leading fields of musl's struct _IO_FILE, as laid out in its
 // stdio_impl.h. Every stream the copier gets is made by the library's
@@ -93,9 +98,17 @@ bool stream_layout_holds() {
   return holds;
 }
 
-// Whether the library's own streams are laid out as MuslStream says,
-// checked once as the tool starts, before main: a constant from then on.
+// Whether the library's own streams are laid out as MuslStream says. A
+// static program holds its C library, so the build checks that library
+// (cmake/platform.cmake runs stream_layout_holds on it) and each byte need
+// not ask again: the question cost 7% of the instructions. Elsewhere (the
+// web page) it is checked once as the tool starts, before main: a constant
+// from then on.
+#if defined(SMFEXPAND_MUSL_LAYOUT_CHECKED)
+inline constexpr bool kMuslLayoutHolds = true;
+#else
 inline const bool kMuslLayoutHolds = stream_layout_holds<MuslStream>();
+#endif
 
 inline int read_byte(std::FILE *in) {
   return kMuslLayoutHolds ? read_buffered_byte<MuslStream>(in)
