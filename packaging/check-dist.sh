@@ -12,9 +12,9 @@
 # - the ZIP's text files end their lines with CR LF and are ASCII alone;
 #   its README tries the example in cmd and in PowerShell;
 # - the Windows program declares itself long-path aware, and its PE time
-#   stamp is zero;
+#   stamp is the release's time (SOURCE_DATE_EPOCH);
 # - the source's README names the version only once, and writes no file
-#   under /tmp;
+#   under /tmp; its CHANGELOG tells of every kind of file in dist/;
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its program needs.
@@ -63,7 +63,7 @@ readme_fits() {
       [ "$label" = "$target" ] || fail "$top/$2: the link $label points at $target"
     done
   local folders
-  folders=$(grep -oE 'smfexpand-[A-Za-z0-9._]+-(linux|win64)' <<<"$text" | sort -u | tr '\n' ' ')
+  folders=$(grep -oE 'smfexpand-[A-Za-z0-9._-]+-(linux|win64)' <<<"$text" | sort -u | tr '\n' ' ') || true
   [ "$folders" = "$top " ] || fail "$top/$2 names the folders $folders"
   if grep -qiE '^#+ *build' <<<"$text"; then
     fail "$top/$2 has a part on building from source"
@@ -159,9 +159,15 @@ for command in 'smfexpand.exe examples\scale.mid scale.mid && fc /b scale.mid ex
 done
 grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
   fail "smfexpand.exe does not declare itself long-path aware"
-stamp=$(x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/smfexpand.exe" | sed -n 's/^Time\/Date\s*//p')
-[ "$stamp" = "Thu Jan  1 00:00:00 1970" ] || fail "smfexpand.exe's PE time stamp is $stamp, not zero"
-echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; PE time stamp zero"
+# The release's time (SOURCE_DATE_EPOCH), as every file of a tarball has it.
+release_time=$(TZ=UTC tar --full-time -tvzf "$dist/smfexpand-$version-x86_64-linux.tar.gz" |
+  awk 'NR == 1 { print $4 " " $5 }')
+release_time=$(date -u -d "$release_time UTC" '+%a %b %e %H:%M:%S %Y')
+stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/smfexpand.exe" |
+  sed -n 's/^Time\/Date\s*//p')
+[ "$stamp" = "$release_time" ] ||
+  fail "smfexpand.exe's PE time stamp is $stamp, not the release's time, $release_time"
+echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; PE time stamp the release's"
 
 # The source's README: the version said once (in the Download part, the
 # commands say VERSION), and the build's example written in the build tree,
@@ -174,6 +180,25 @@ if grep -n '/tmp/' "$readme"; then
   fail "the source's README.md writes under /tmp"
 fi
 echo "the source's README.md: the version $version once, no file under /tmp"
+
+# CHANGELOG.md tells of every kind of file dist/ holds.
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/CHANGELOG.md"
+changelog=$(tr '\n' ' ' <"$scratch/smfexpand-$version/CHANGELOG.md")
+while read -r file words; do
+  [ -e "$dist"/$file ] || fail "dist/ has no $file"
+  [[ $changelog == *"$words"* ]] || fail "CHANGELOG.md does not tell of $file ($words)"
+done <<'KINDS'
+*-x86_64-linux.tar.gz static programs in tarballs
+*-aarch64-linux.tar.gz 64-bit ARM
+*-armv6-linux.tar.gz ARMv6
+*_amd64.deb Debian packages
+*_arm64.deb arm64
+*_armhf.deb armhf
+*.x86_64.rpm RPM
+*-win64.zip ZIP
+*-web.html web page
+KINDS
+echo "CHANGELOG.md tells of every kind of file in dist/"
 
 rpm_file=$dist/smfexpand-$version-1.x86_64.rpm
 changelog=$(rpm -qp --changelog "$rpm_file")

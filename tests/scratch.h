@@ -2,12 +2,21 @@
 #define SMFEXPAND_TESTS_SCRATCH_H_
 
 // Scratch folders and the files in them.
+#include <chrono>
 #include <optional>
 #include <string>
 
+// The name of every TempDir's folder begins so.
+inline constexpr char kScratchPrefix[] = "smfexpand-test-";
+// A folder of the scratch folder with that name, not written in this long,
+// belongs to no test still running: CTest stops each test within minutes.
+// Making a TempDir removes such folders (not what a symbolic link points
+// at, nor anything else in the scratch folder).
+inline constexpr std::chrono::hours kScratchStaleAfter{24};
+
 // A fresh folder in the build tree's scratch folder, removed with the
-// object; one left by a test that was killed is removed when the next run
-// of the suite starts.
+// object. One left by a test that was killed is removed by a later run,
+// once it is stale (see kScratchStaleAfter).
 struct TempDir {
   TempDir();
   ~TempDir();

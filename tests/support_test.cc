@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "tests/run_tool.h"
 #include "tests/scratch.h"
@@ -58,6 +59,44 @@ TEST(TempDir, IsInTheBuildTreeAndGoesAway) {
     EXPECT_EQ(path.rfind(SMFEXPAND_SCRATCH_DIR, 0), 0u) << path;
   }
   EXPECT_FALSE(read_file(path + "/x").has_value());
+}
+
+// What a killed test left: a folder named as TempDir names them, with a
+// file in it, last written long ago.
+TEST(TempDir, RemovesOnlyStaleFoldersItMade) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::u8path(SMFEXPAND_SCRATCH_DIR);
+  const std::string tag = std::to_string(::getpid());
+  const auto long_ago =
+      fs::file_time_type::clock::now() - 2 * kScratchStaleAfter;
+  const auto folder = [&](const std::string &name, bool old) {
+    const fs::path path = base / (name + tag);
+    fs::create_directories(path);
+    write_file((path / "f").u8string(), "f");
+    if (old) {
+      fs::last_write_time(path, long_ago);
+    }
+    return path;
+  };
+  const fs::path stale = folder(std::string(kScratchPrefix) + "killed-", true);
+  const fs::path recent =
+      folder(std::string(kScratchPrefix) + "running-", false);
+  const fs::path other = folder("not-a-test-folder-", true);
+  const fs::path linked = folder("linked-", true);
+  const fs::path link = base / (std::string(kScratchPrefix) + "link-" + tag);
+  fs::create_directory_symlink(linked, link);
+  ASSERT_TRUE(fs::exists(stale / "f"));
+
+  { TempDir dir; }
+
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(recent / "f"));
+  EXPECT_TRUE(fs::exists(other / "f"));
+  EXPECT_TRUE(fs::exists(linked / "f"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  for (const fs::path &path : {recent, other, linked, link}) {
+    fs::remove_all(path);
+  }
 }
 
 }  // namespace
