@@ -179,7 +179,10 @@ versions=$(grep -oE '\b[0-9]+\.[0-9]+\.[0-9]+\b' "$readme" | tr '\n' ' ')
 if grep -n '/tmp/' "$readme"; then
   fail "the source's README.md writes under /tmp"
 fi
-echo "the source's README.md: the version $version once, no file under /tmp"
+for command in 'apt remove smfexpand' 'dnf remove smfexpand'; do
+  tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
+done
+echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages"
 
 # CHANGELOG.md tells of every kind of file dist/ holds.
 tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/CHANGELOG.md"
