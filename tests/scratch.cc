@@ -6,11 +6,8 @@
 #include <random>
 #include <vector>
 
-namespace {
-
-// The folders that killed tests left in BASE: named as TempDir names them,
-// folders themselves (not symbolic links), and stale.
-void remove_stale_folders(const std::filesystem::path &base) {
+void remove_stale_scratch(const std::string &base_name) {
+  const std::filesystem::path base = std::filesystem::u8path(base_name);
   std::error_code error;
   const auto now = std::filesystem::file_time_type::clock::now();
   std::vector<std::filesystem::path> stale;
@@ -30,13 +27,11 @@ void remove_stale_folders(const std::filesystem::path &base) {
   }
 }
 
-}  // namespace
-
 TempDir::TempDir() {
   const std::filesystem::path base =
       std::filesystem::u8path(SMFEXPAND_SCRATCH_DIR);
   std::filesystem::create_directories(base);
-  remove_stale_folders(base);
+  remove_stale_scratch(base.u8string());
   std::random_device random;
   for (;;) {
     const std::filesystem::path candidate =

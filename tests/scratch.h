@@ -10,8 +10,7 @@
 inline constexpr char kScratchPrefix[] = "smfexpand-test-";
 // A folder of the scratch folder with that name, not written in this long,
 // belongs to no test still running: CTest stops each test within minutes.
-// Making a TempDir removes such folders (not what a symbolic link points
-// at, nor anything else in the scratch folder).
+// Making a TempDir removes such folders (remove_stale_scratch).
 inline constexpr std::chrono::hours kScratchStaleAfter{24};
 
 // A fresh folder in the build tree's scratch folder, removed with the
@@ -25,6 +24,11 @@ struct TempDir {
   std::string path;
   std::string file(const std::string &name) const { return path + "/" + name; }
 };
+
+// Removes the stale folders of killed tests in BASE: named as TempDir
+// names them, folders themselves (not symbolic links, nor what one points
+// at), not written in kScratchStaleAfter. Nothing else in BASE is touched.
+void remove_stale_scratch(const std::string &base);
 
 void write_file(const std::string &path, const std::string &bytes);
 // The file's bytes, or nullopt when it does not exist.
