@@ -94,22 +94,26 @@ kernel_said() {
 
 # readme_commands_work FOLDER: the shell commands of the README's Install
 # part, run as written from the folder that holds the tarball, for a user
-# with an empty home and (with /usr/local in a scratch folder) for all
-# users: they try the example, install the program and its manual page,
-# and remove both.
+# with an empty home and, with /usr/local in that home, for all users: they
+# try the example, install the program and its manual page, and remove
+# both. A command that names any other absolute path is not run.
 readme_commands_work() {
   local top run commands f
   top=$(basename "$1")
   run=$scratch/readme-run
-  mkdir -p "$run/home" "$run/root"
+  mkdir -p "$run/home"
   cp "$dist/$top.tar.gz" "$run/"
   commands=$(sed -n '/^## Install$/,/^## Usage$/p' "$1/README.md" |
     awk '/^```sh$/ { on = 1; next } /^```$/ { on = 0 } on' |
-    sed "s|/usr/local/|$run/root/usr/local/|g")
+    sed 's|/usr/local/|~/all-users/usr/local/|g')
+  if grep -E '(^|[[:space:]=])/' <<<"$commands"; then
+    fail "$top/README.md's install commands name a path outside the home (above)"
+    return 1
+  fi
   local installed=("$run/home/.local/bin/smfexpand"
     "$run/home/.local/share/man/man1/smfexpand.1.gz"
-    "$run/root/usr/local/bin/smfexpand"
-    "$run/root/usr/local/share/man/man1/smfexpand.1.gz")
+    "$run/home/all-users/usr/local/bin/smfexpand"
+    "$run/home/all-users/usr/local/share/man/man1/smfexpand.1.gz")
   # The commands up to the first removal, then the removal.
   (cd "$run" && HOME=$run/home sh -e -c "$(sed '/^rm /,$d' <<<"$commands")") >"$run/out" 2>&1 ||
     fail "$top/README.md's install commands fail: $(cat "$run/out")"
@@ -117,7 +121,7 @@ readme_commands_work() {
   for f in "${installed[@]}"; do
     [ -f "$f" ] || fail "$top/README.md's commands do not install ${f#$run/}"
   done
-  [ -x "$run/home/.local/bin/smfexpand" ] && [ -x "$run/root/usr/local/bin/smfexpand" ] ||
+  [ -x "${installed[0]}" ] && [ -x "${installed[2]}" ] ||
     fail "$top/README.md's commands install a program that cannot run"
   (cd "$run/$top" && HOME=$run/home sh -e -c "$(sed -n '/^rm /,$p' <<<"$commands")") >"$run/out" 2>&1 ||
     fail "$top/README.md's removal fails: $(cat "$run/out")"
