@@ -178,8 +178,11 @@ echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; A
 # as a shared machine's /tmp may hold another user's file of that name.
 tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/README.md"
 readme=$scratch/smfexpand-$version/README.md
-versions=$(grep -oE '\b[0-9]+\.[0-9]+\.[0-9]+\b' "$readme" | tr '\n' ' ')
-[ "$versions" = "$version " ] || fail "the source's README.md names the versions $versions"
+said=$(grep -oF "$version" "$readme" | wc -l)
+[ "$said" = 1 ] || fail "the source's README.md names the version $version $said times, not once"
+if grep -nE 'smfexpand[-_][0-9]+\.[0-9]' "$readme"; then
+  fail "the source's README.md names a release's file by its number, not VERSION (above)"
+fi
 if grep -n '/tmp/' "$readme"; then
   fail "the source's README.md writes under /tmp"
 fi
