@@ -22,8 +22,8 @@ set(archive ${PROJECT_BINARY_DIR}/archive)
 
 if(WIN32)
   # smfexpand-VERSION-win64.zip: the program, the README, licence, changelog
-  # and manual as .txt files with Windows line ends (the manual in plain
-  # ASCII, which any console shows), and the example to try it on.
+  # and manual as .txt files with Windows line ends, in plain ASCII, which
+  # any console shows, and the example to try it on.
   install(TARGETS smfexpand RUNTIME DESTINATION .)
   archive_readme(${archive}/README.txt WINDOWS
     TITLE "smfexpand ${PROJECT_VERSION} for Windows (64-bit)"
@@ -33,11 +33,10 @@ if(WIN32)
           "## Questions"
     HELD LICENSE LICENSE.txt CHANGELOG.md CHANGELOG.txt
          examples/README.md examples/README.txt)
-  archive_text(${PROJECT_SOURCE_DIR}/LICENSE ${archive}/LICENSE.txt WINDOWS)
-  archive_text(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${archive}/CHANGELOG.txt
-    WINDOWS)
+  archive_text(${PROJECT_SOURCE_DIR}/LICENSE ${archive}/LICENSE.txt CRLF)
+  archive_text(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${archive}/CHANGELOG.txt CRLF)
   archive_text(${PROJECT_SOURCE_DIR}/examples/README.md
-    ${archive}/examples/README.txt WINDOWS)
+    ${archive}/examples/README.txt CRLF)
   install(FILES ${archive}/README.txt ${archive}/LICENSE.txt
     ${archive}/CHANGELOG.txt DESTINATION .)
   install(FILES ${archive}/examples/README.txt examples/scale.mid

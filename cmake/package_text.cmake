@@ -23,11 +23,11 @@ function(to_windows_text var)
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# archive_text(SOURCE OUT FORM): SOURCE copied to OUT as it is (FORM LF) or
-# as Windows text (FORM WINDOWS, see to_windows_text).
-function(archive_text source out form)
+# archive_text(SOURCE OUT NEWLINE): SOURCE copied to OUT as it is (LF), or
+# as Windows text (CRLF: CR LF line ends and ASCII, see to_windows_text).
+function(archive_text source out newline)
   file(READ ${source} text)
-  if(form STREQUAL "WINDOWS")
+  if(newline STREQUAL "CRLF")
     to_windows_text(text)
   endif()
   file(WRITE ${out} "${text}")
