@@ -14,6 +14,7 @@ function(to_windows_text var)
   string(REPLACE "—" "--" text "${text}")
   string(REPLACE "µ" "u" text "${text}")
   string(REPLACE "’" "'" text "${text}")
+  string(REPLACE "©" "(c)" text "${text}")
   string(REGEX REPLACE "[\t\n -~]" "" beyond "${text}")
   if(NOT beyond STREQUAL "")
     message(FATAL_ERROR "text for the ZIP has letters beyond ASCII without "
