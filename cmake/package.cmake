@@ -22,12 +22,17 @@ set(archive ${PROJECT_BINARY_DIR}/archive)
 
 if(WIN32)
   # smfexpand-VERSION-win64.zip: the program, the README, licence, changelog
-  # and manual as .txt files with Windows line ends (the manual in plain
-  # ASCII, which any console shows), and the example to try it on.
+  # and manual as .txt files with Windows line ends, in plain ASCII, which
+  # any console shows, and the example to try it on.
   install(TARGETS smfexpand RUNTIME DESTINATION .)
-  archive_readme(${PROJECT_SOURCE_DIR}/README.md ${archive}/README.txt CRLF
-    LICENSE LICENSE.txt CHANGELOG.md CHANGELOG.txt
-    examples/README.md examples/README.txt)
+  archive_readme(${archive}/README.txt WINDOWS
+    TITLE "smfexpand ${PROJECT_VERSION} for Windows (64-bit)"
+    FOLDER smfexpand-${PROJECT_VERSION}-win64
+    PARTS "## Install" "### On Windows" "## Usage"
+          "### Many files, in PowerShell" "## Diagnostics and exit codes"
+          "## Questions"
+    HELD LICENSE LICENSE.txt CHANGELOG.md CHANGELOG.txt
+         examples/README.md examples/README.txt)
   archive_text(${PROJECT_SOURCE_DIR}/LICENSE ${archive}/LICENSE.txt CRLF)
   archive_text(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${archive}/CHANGELOG.txt CRLF)
   archive_text(${PROJECT_SOURCE_DIR}/examples/README.md
@@ -53,11 +58,28 @@ if(WIN32)
   return()
 endif()
 
-# The README of the release's tarballs, which hold beside it the licence,
-# the changelog and the example (packaging/release.sh).
-archive_readme(${PROJECT_SOURCE_DIR}/README.md ${archive}/README.md LF
-  LICENSE LICENSE CHANGELOG.md CHANGELOG.md
-  examples/README.md examples/README.md)
+# The README of the release's tarball of a static program, which holds
+# beside it the licence, the changelog and the example
+# (packaging/release.sh), in the folder smfexpand-VERSION-ARCH-linux; the
+# 32-bit ARM program is built for ARMv6.
+if(SMFEXPAND_STATIC)
+  set(arch ${CMAKE_SYSTEM_PROCESSOR})
+  set(machine "x86-64")
+  if(arch MATCHES "^arm")
+    set(arch armv6)
+    set(machine "32-bit ARM (ARMv6 and later)")
+  elseif(arch STREQUAL "aarch64")
+    set(machine "64-bit ARM")
+  endif()
+  archive_readme(${archive}/README.md
+    TITLE "smfexpand ${PROJECT_VERSION} for Linux on ${machine}"
+    FOLDER smfexpand-${PROJECT_VERSION}-${arch}-linux
+    PARTS "## Install" "### A tarball" "## Usage"
+          "### Many files, in a POSIX shell" "## Diagnostics and exit codes"
+          "## Questions"
+    HELD LICENSE LICENSE CHANGELOG.md CHANGELOG.md
+         examples/README.md examples/README.md)
+endif()
 
 install(TARGETS smfexpand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (cmake --install --strip, and every package) also drops

@@ -1,24 +1,126 @@
 # Text files as the packages and archives hold them, written at configure
 # time.
 
-# archive_text(SOURCE OUT NEWLINE): SOURCE copied to OUT with LF or CRLF
-# line ends (Windows' Notepad before 2018 shows LF text as one line).
+# to_windows_text(VAR): the text in VAR with CR LF line ends (Notepad before
+# 2018 shows LF text as one line) and in ASCII alone: cmd's `type` and
+# Windows PowerShell 5.1's Get-Content read a file without a byte order
+# mark in the system's code page, where UTF-8 turns into other letters.
+# Each letter beyond ASCII that the texts use has its stand-in here; any
+# other stops the configure.
+function(to_windows_text var)
+  set(text "${${var}}")
+  string(REPLACE "−" "-" text "${text}")
+  string(REPLACE "–" "-" text "${text}")
+  string(REPLACE "—" "--" text "${text}")
+  string(REPLACE "µ" "u" text "${text}")
+  string(REPLACE "’" "'" text "${text}")
+  string(REPLACE "©" "(c)" text "${text}")
+  string(REGEX REPLACE "[\t\n -~]" "" beyond "${text}")
+  if(NOT beyond STREQUAL "")
+    message(FATAL_ERROR "text for the ZIP has letters beyond ASCII without "
+      "a stand-in (cmake/package_text.cmake): ${beyond}")
+  endif()
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# archive_text(SOURCE OUT NEWLINE): SOURCE copied to OUT as it is (LF), or
+# as Windows text (CRLF: CR LF line ends and ASCII, see to_windows_text).
 function(archive_text source out newline)
   file(READ ${source} text)
   if(newline STREQUAL "CRLF")
-    string(REPLACE "\n" "\r\n" text "${text}")
+    to_windows_text(text)
   endif()
   file(WRITE ${out} "${text}")
 endfunction()
 
-# archive_readme(SOURCE OUT NEWLINE [FILE ARCHIVE_NAME]...): a Markdown
-# file for an archive that holds only the files named: a relative link to
-# one of them is kept (pointing at its name in the archive), any other
-# relative link becomes its words alone, and an image not held is left
-# out. Addresses and links within the page stay as they are.
-function(archive_readme source out newline)
-  set(held ${ARGN})
-  file(READ ${source} text)
+# readme_part(TEXT HEADING OUT_VAR): the part of the README TEXT that
+# HEADING (a whole line, "## Usage") begins, up to the next heading of
+# level 2 or 3. No line of a code block in the README begins with "## " or
+# "### ".
+function(readme_part text heading out)
+  string(FIND "${text}" "\n${heading}\n" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "README.md has no heading \"${heading}\"")
+  endif()
+  string(LENGTH "\n${heading}\n" skip)
+  math(EXPR body_at "${at} + ${skip}")
+  string(SUBSTRING "${text}" ${body_at} -1 body)
+  set(end -1)
+  foreach(next "\n## " "\n### ")
+    string(FIND "${body}" "${next}" next_at)
+    if(next_at GREATER_EQUAL 0 AND (end LESS 0 OR next_at LESS end))
+      set(end ${next_at})
+    endif()
+  endforeach()
+  if(end GREATER_EQUAL 0)
+    math(EXPR end "${end} + 1")
+  endif()
+  string(SUBSTRING "${body}" 0 ${end} body)
+  set(${out} "${heading}\n${body}" PARENT_SCOPE)
+endfunction()
+
+# archive_readme(OUT TITLE title FOLDER folder [WINDOWS] PARTS heading...
+#                HELD file archive_name...)
+# The README of one archive, which holds FOLDER and in it only the files
+# HELD: TITLE, the README's opening paragraphs, then the parts of README.md
+# that PARTS name, in that order, and last "## More", of whose items only
+# those are kept that link to files held, followed by where the rest is
+# found (the project's home). Every name of a release folder
+# (smfexpand-VERSION-...) becomes FOLDER; a link to a held file points at
+# its name in the archive and, where its words are that name, says it; a
+# link to any other file of the source stops the configure. WINDOWS: the
+# README as Windows text (to_windows_text).
+function(archive_readme out)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "TITLE;FOLDER" "PARTS;HELD")
+  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+
+  string(FIND "${readme}" "\n## " first)
+  string(FIND "${readme}" "\n" title_end)
+  math(EXPR intro_at "${title_end} + 1")
+  math(EXPR intro_length "${first} - ${intro_at} + 1")
+  string(SUBSTRING "${readme}" ${intro_at} ${intro_length} intro)
+  set(text "# ${arg_TITLE}\n${intro}")
+  foreach(heading IN LISTS arg_PARTS)
+    readme_part("${readme}" "${heading}" part)
+    string(APPEND text "${part}")
+  endforeach()
+
+  # "## More": its items ("- " to the next one), each kept when every
+  # relative link in it names a file held.
+  readme_part("${readme}" "## More" more)
+  string(APPEND text "## More\n\n")
+  string(FIND "${more}" "\n- " at)
+  while(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${more}" ${at} -1 more)
+    string(FIND "${more}" "\n- " next)
+    if(next GREATER_EQUAL 0)
+      math(EXPR length "${next} + 1")
+    else()
+      set(length -1)
+    endif()
+    string(SUBSTRING "${more}" 0 ${length} item)
+    string(REGEX MATCHALL "\\]\\([^)#:]*\\)" targets "${item}")
+    set(keep TRUE)
+    foreach(target IN LISTS targets)
+      string(REGEX REPLACE "^\\]\\((.*)\\)$" "\\1" target "${target}")
+      if(NOT target IN_LIST arg_HELD)
+        set(keep FALSE)
+      endif()
+    endforeach()
+    if(keep)
+      string(STRIP "${item}" item)
+      string(APPEND text "${item}\n")
+    endif()
+    set(at ${next})
+  endwhile()
+  string(APPEND text "- The other downloads, the source, how it is built "
+    "and tested, and how to\n  report a security fault: "
+    "<${PROJECT_HOMEPAGE_URL}>.\n")
+
+  string(REGEX REPLACE "smfexpand-VERSION-(ARCH-linux|win64)" "${arg_FOLDER}"
+    text "${text}")
   string(REGEX MATCHALL "!?\\[[^]]*\\]\\([^)]*\\)" links "${text}")
   list(REMOVE_DUPLICATES links)
   foreach(link IN LISTS links)
@@ -29,20 +131,20 @@ function(archive_readme source out newline)
     if(target MATCHES "^([a-z]+:|#)")
       continue()
     endif()
-    list(FIND held ${target} at)
-    if(at GREATER_EQUAL 0)
-      math(EXPR at "${at} + 1")
-      list(GET held ${at} name)
-      set(replacement "${image}[${words}](${name})")
-    elseif(image)
-      set(replacement "")
-    else()
-      set(replacement "${words}")
+    list(FIND arg_HELD "${target}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "README.md's part for ${arg_FOLDER} links to "
+        "${target}, which the archive does not hold: ${link}")
     endif()
-    string(REPLACE "${link}" "${replacement}" text "${text}")
+    math(EXPR at "${at} + 1")
+    list(GET arg_HELD ${at} name)
+    if(words STREQUAL target)
+      set(words "${name}")
+    endif()
+    string(REPLACE "${link}" "${image}[${words}](${name})" text "${text}")
   endforeach()
-  if(newline STREQUAL "CRLF")
-    string(REPLACE "\n" "\r\n" text "${text}")
+  if(arg_WINDOWS)
+    to_windows_text(text)
   endif()
   file(WRITE ${out} "${text}")
 endfunction()

@@ -5,6 +5,8 @@
 # package and checks that the program went with it:
 #   packaging/check-deb-install.sh DEB
 set -euo pipefail
+. "$(dirname "$0")/need.sh"
+need dpkg dpkg-deb:dpkg ctest:cmake man:man-db
 deb=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "check-deb-install: $*" >&2; exit 1; }

@@ -2,9 +2,19 @@
 # Checks what a user meets in dist/ (written by release.sh), file by file:
 #   packaging/check-dist.sh DIST
 # - every FILE.sha256 checks with BusyBox's sha256sum, as on Alpine;
-# - every README inside a tarball or the ZIP links only to files it holds;
-# - the ZIP's text files end their lines with CR LF, and its manual is ASCII;
-# - the Windows program declares itself long-path aware;
+# - every README inside a tarball or the ZIP links only to files it holds,
+#   with link words that name them as held, names no release folder but
+#   its own, and has no part on building from source or the developers'
+#   files;
+# - each tarball's README says the oldest Linux its program's ELF note
+#   names, and the x86_64 one's install, try and removal commands work as
+#   written, in an empty home and a fresh /usr/local;
+# - the ZIP's text files end their lines with CR LF and are ASCII alone;
+#   its README tries the example in cmd and in PowerShell;
+# - the Windows program declares itself long-path aware, and its PE time
+#   stamp is the release's time (SOURCE_DATE_EPOCH);
+# - the source's README names the version only once, and writes no file
+#   under /tmp; its CHANGELOG tells of every kind of file in dist/;
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its program needs;
@@ -12,6 +22,9 @@
 #   the ARMv6 tarball's) holds no glibc, needs no shared library or loader,
 #   and the 32-bit ARM one is code for ARMv6 and earlier.
 set -euo pipefail
+. "$(dirname "$0")/need.sh"
+need busybox rpm dpkg-deb:dpkg readelf:binutils unzip tar gzip \
+  x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
 version=$(cat "$(dirname "$0")/../build/dist/dist-static-x86_64/version.txt")
@@ -39,12 +52,97 @@ links_resolve() {
     done
 }
 
+# readme_fits FOLDER README: README speaks of its own archive, FOLDER:
+# the words of a link to a file (a name, not a phrase) are its name there,
+# the one release folder it names is FOLDER, and it has no part on
+# building from source nor mentions the files only the source holds.
+readme_fits() {
+  local text top label target
+  text=$(tr -d '\r' <"$1/$2")
+  top=$(basename "$1")
+  grep -o '\[[^]]*\]([^)]*)' <<<"$text" | sed 's/^\[\(.*\)\](\(.*\))$/\1 \2/' |
+    while read -r label target; do
+      case $label in *[!A-Za-z0-9_./-]*) continue ;; esac
+      [ "$label" = "$target" ] || fail "$top/$2: the link $label points at $target"
+    done
+  local folders
+  folders=$(grep -oE 'smfexpand-[A-Za-z0-9._-]+-(linux|win64)' <<<"$text" | sort -u | tr '\n' ' ') || true
+  [ "$folders" = "$top " ] || fail "$top/$2 names the folders $folders"
+  if grep -qiE '^#+ *build' <<<"$text"; then
+    fail "$top/$2 has a part on building from source"
+  fi
+  local mention
+  mention=$(grep -oE 'HACKING|SECURITY\.md|docs/|CMakePresets|cmake --' <<<"$text" | head -n 1) || true
+  [ -z "$mention" ] || fail "$top/$2 mentions $mention, which only the source holds"
+}
+
+# kernel_said FOLDER: the README says, for the folder's architecture, the
+# oldest Linux that its program's ELF note names ("3.2 or later for x86_64
+# and armv6"), and claims none where the program carries no note.
+kernel_said() {
+  local arch note claims claim said=
+  arch=$(basename "$1" | sed 's/^smfexpand-[^-]*-//; s/-linux$//')
+  note=$(readelf -n "$1/smfexpand" | sed -n 's/.*OS: Linux, ABI: \([0-9]*\.[0-9]*\).*/\1/p')
+  claims=$(tr '\n' ' ' <"$1/README.md" |
+    grep -oE '[0-9]+\.[0-9]+ or later for [a-z0-9_]+( and [a-z0-9_]+)*') || true
+  while read -r claim; do
+    [[ " $claim " == *" $arch "* ]] || continue
+    [ -n "$note" ] || fail "$arch: the README says Linux ${claim%% *}, but the program has no ELF note"
+    [ "${claim%% *}" = "$note" ] || fail "$arch: the README says Linux ${claim%% *}, the ELF note $note"
+    said=$note
+  done <<<"$claims"
+  [ -z "$note" ] || [ -n "$said" ] || fail "$arch: the README does not say Linux $note, which the ELF note names"
+  echo "$arch: needs Linux ${said:-(no ELF note)}, as its README says"
+}
+
+# readme_commands_work FOLDER: the shell commands of the README's Install
+# part, run as written from the folder that holds the tarball, for a user
+# with an empty home and, with /usr/local in that home, for all users: they
+# try the example, install the program and its manual page, and remove
+# both. A command that names any other absolute path is not run.
+readme_commands_work() {
+  local top run commands f
+  top=$(basename "$1")
+  run=$scratch/readme-run
+  mkdir -p "$run/home"
+  cp "$dist/$top.tar.gz" "$run/"
+  commands=$(sed -n '/^## Install$/,/^## Usage$/p' "$1/README.md" |
+    awk '/^```sh$/ { on = 1; next } /^```$/ { on = 0 } on' |
+    sed 's|/usr/local/|~/all-users/usr/local/|g')
+  if grep -E '(^|[[:space:]=])/' <<<"$commands"; then
+    fail "$top/README.md's install commands name a path outside the home (above)"
+    return 1
+  fi
+  local installed=("$run/home/.local/bin/smfexpand"
+    "$run/home/.local/share/man/man1/smfexpand.1.gz"
+    "$run/home/all-users/usr/local/bin/smfexpand"
+    "$run/home/all-users/usr/local/share/man/man1/smfexpand.1.gz")
+  # The commands up to the first removal, then the removal.
+  (cd "$run" && HOME=$run/home sh -e -c "$(sed '/^rm /,$d' <<<"$commands")") >"$run/out" 2>&1 ||
+    fail "$top/README.md's install commands fail: $(cat "$run/out")"
+  grep -qx 'expanded as expected' "$run/out" || fail "$top/README.md's commands do not try the example"
+  for f in "${installed[@]}"; do
+    [ -f "$f" ] || fail "$top/README.md's commands do not install ${f#$run/}"
+  done
+  [ -x "${installed[0]}" ] && [ -x "${installed[2]}" ] ||
+    fail "$top/README.md's commands install a program that cannot run"
+  (cd "$run/$top" && HOME=$run/home sh -e -c "$(sed -n '/^rm /,$p' <<<"$commands")") >"$run/out" 2>&1 ||
+    fail "$top/README.md's removal fails: $(cat "$run/out")"
+  for f in "${installed[@]}"; do
+    [ ! -e "$f" ] || fail "$top/README.md's removal leaves ${f#$run/}"
+  done
+  echo "$top/README.md: its commands try the example, install for one user and for all, and remove"
+}
+
 for arch in x86_64 aarch64 armv6; do
   top=smfexpand-$version-$arch-linux
   tar -xzf "$dist/$top.tar.gz" -C "$scratch"
   links_resolve "$scratch/$top" README.md
+  readme_fits "$scratch/$top" README.md
+  kernel_said "$scratch/$top"
 done
-echo "the tarballs' READMEs link only to what they hold"
+readme_commands_work "$scratch/smfexpand-$version-x86_64-linux"
+echo "the tarballs' READMEs speak of their own folder and link only to what they hold"
 
 # static_musl NAME PROGRAM: PROGRAM is static and holds no glibc (whose
 # messages name it), which is LGPL: the static programs are linked with
@@ -71,17 +169,71 @@ echo "the tarballs' programs: static, no glibc inside; 32-bit ARM for ARMv6"
 zip_top=smfexpand-$version-win64
 unzip -q "$dist/$zip_top.zip" -d "$scratch"
 links_resolve "$scratch/$zip_top" README.txt
+readme_fits "$scratch/$zip_top" README.txt
 for f in README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/README.txt; do
   [ -f "$scratch/$zip_top/$f" ] || fail "the ZIP has no $f"
   if grep -q $'[^\r]$' "$scratch/$zip_top/$f" || grep -qx '' "$scratch/$zip_top/$f"; then
     fail "$f in the ZIP has a line that does not end in CR LF"
   fi
+  # cmd's type and Windows PowerShell 5.1 read UTF-8 without a BOM as the
+  # system's code page.
+  beyond=$(LC_ALL=C grep -n '[^ -~'$'\r\t'']' "$scratch/$zip_top/$f" | head -n 1) || true
+  [ -z "$beyond" ] || fail "$f in the ZIP is not ASCII alone: line $beyond"
 done
-LC_ALL=C grep -q '[^ -~'$'\r\t'']' "$scratch/$zip_top/smfexpand-manual.txt" &&
-  fail "the ZIP's manual is not plain ASCII"
+# The example tried in cmd and in PowerShell, on the files the ZIP holds.
+for command in 'smfexpand.exe examples\scale.mid scale.mid && fc /b scale.mid examples\scale-expanded.mid' \
+  '.\smfexpand.exe examples\scale.mid scale.mid' \
+  '(Get-FileHash scale.mid).Hash -eq (Get-FileHash examples\scale-expanded.mid).Hash'; do
+  grep -qF "$command" "$scratch/$zip_top/README.txt" || fail "README.txt does not give: $command"
+done
 grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
   fail "smfexpand.exe does not declare itself long-path aware"
-echo "the ZIP: its README links only to what it holds; text with CR LF; an ASCII manual; long paths"
+# The release's time (SOURCE_DATE_EPOCH), as every file of a tarball has it.
+release_time=$(TZ=UTC tar --full-time -tvzf "$dist/smfexpand-$version-x86_64-linux.tar.gz" |
+  awk 'NR == 1 { print $4 " " $5 }')
+release_time=$(date -u -d "$release_time UTC" '+%a %b %e %H:%M:%S %Y')
+stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/smfexpand.exe" |
+  sed -n 's/^Time\/Date\s*//p')
+[ "$stamp" = "$release_time" ] ||
+  fail "smfexpand.exe's PE time stamp is $stamp, not the release's time, $release_time"
+echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; PE time stamp the release's"
+
+# The source's README: the version said once (in the Download part, the
+# commands say VERSION), and the build's example written in the build tree,
+# as a shared machine's /tmp may hold another user's file of that name.
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/README.md"
+readme=$scratch/smfexpand-$version/README.md
+said=$(grep -oF "$version" "$readme" | wc -l)
+[ "$said" = 1 ] || fail "the source's README.md names the version $version $said times, not once"
+if grep -nE 'smfexpand[-_][0-9]+\.[0-9]' "$readme"; then
+  fail "the source's README.md names a release's file by its number, not VERSION (above)"
+fi
+if grep -n '/tmp/' "$readme"; then
+  fail "the source's README.md writes under /tmp"
+fi
+for command in 'apt remove smfexpand' 'dnf remove smfexpand'; do
+  tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
+done
+echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages"
+
+# CHANGELOG.md tells of every kind of file dist/ holds.
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/CHANGELOG.md"
+changelog=$(tr '\n' ' ' <"$scratch/smfexpand-$version/CHANGELOG.md")
+while read -r file words; do
+  [ -e "$dist"/$file ] || fail "dist/ has no $file"
+  [[ $changelog == *"$words"* ]] || fail "CHANGELOG.md does not tell of $file ($words)"
+done <<'KINDS'
+*-x86_64-linux.tar.gz static programs in tarballs
+*-aarch64-linux.tar.gz 64-bit ARM
+*-armv6-linux.tar.gz ARMv6
+*_amd64.deb Debian packages
+*_arm64.deb arm64
+*_armhf.deb armhf
+*.x86_64.rpm RPM
+*-win64.zip ZIP
+*-web.html web page
+KINDS
+echo "CHANGELOG.md tells of every kind of file in dist/"
 
 rpm_file=$dist/smfexpand-$version-1.x86_64.rpm
 changelog=$(rpm -qp --changelog "$rpm_file")

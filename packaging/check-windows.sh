@@ -5,6 +5,8 @@
 # - the ZIP holds the program, its texts and the example;
 # - the program declares itself long-path aware.
 set -euo pipefail
+. "$(dirname "$0")/need.sh"
+need x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 unzip
 build=$1
 fail() { echo "check-windows: $*" >&2; exit 1; }
 

@@ -2,6 +2,8 @@
 # Two release.sh runs must give the same files:  compare-dists.sh DIST DIST
 # Names the first file that differs and shows how (diffoscope).
 set -euo pipefail
+. "$(dirname "$0")/need.sh"
+need diff:diffutils diffoscope:diffoscope-minimal
 if ! diff "$1/SHA256SUMS" "$2/SHA256SUMS"; then
   first=$(diff "$1/SHA256SUMS" "$2/SHA256SUMS" |
     sed -n 's/^< [0-9a-f]*  //p' | head -n 1)

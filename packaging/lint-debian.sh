@@ -3,6 +3,8 @@
 # by its output: any tag, at any level, fails, and so does any other line
 # but the one lintian prints when it runs as root, as CI does.
 set -uo pipefail
+. "$(dirname "$0")/need.sh"
+need lintian
 for file in "$@"; do
   status=0
   tags=$(lintian -I --pedantic "$file" 2>&1) || status=$?

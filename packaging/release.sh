@@ -16,8 +16,16 @@
 #
 # Needs what the presets need (g++ and the cross compilers, mingw-w64,
 # emscripten, Node.js, qemu-user, wine64) and dpkg-dev, lintian, rpm,
-# rpmlint.
+# rpmlint: it checks for them first, and names what is missing.
 set -euo pipefail
+. "$(dirname "$0")/need.sh"
+need cmake git gzip tar unzip file readelf:binutils sha256sum:coreutils \
+  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian rpm rpmbuild:rpm rpmlint \
+  groff:groff-base g++ aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
+  arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
+  arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf \
+  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 emcc:emscripten \
+  node:nodejs npm qemu-aarch64:qemu-user qemu-arm:qemu-user
 cd "$(dirname "$0")/.."
 root=$PWD
 

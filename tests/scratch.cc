@@ -4,15 +4,38 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <vector>
+
+void remove_stale_scratch(const std::string &base_name) {
+  const std::filesystem::path base = std::filesystem::u8path(base_name);
+  std::error_code error;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::vector<std::filesystem::path> stale;
+  for (const auto &entry : std::filesystem::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename().u8string();
+    if (name.rfind(kScratchPrefix, 0) != 0 ||
+        !std::filesystem::is_directory(entry.symlink_status(error))) {
+      continue;
+    }
+    const auto written = std::filesystem::last_write_time(entry.path(), error);
+    if (!error && now - written > kScratchStaleAfter) {
+      stale.push_back(entry.path());
+    }
+  }
+  for (const auto &path : stale) {
+    std::filesystem::remove_all(path, error);
+  }
+}
 
 TempDir::TempDir() {
   const std::filesystem::path base =
       std::filesystem::u8path(SMFEXPAND_SCRATCH_DIR);
   std::filesystem::create_directories(base);
+  remove_stale_scratch(base.u8string());
   std::random_device random;
   for (;;) {
     const std::filesystem::path candidate =
-        base / ("smfexpand-test-" + std::to_string(random()));
+        base / (kScratchPrefix + std::to_string(random()));
     if (std::filesystem::create_directory(candidate)) {
       path = candidate.u8string();
       return;

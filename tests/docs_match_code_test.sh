@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# What HACKING.md says the design fixes, held to the code, and its install
+# line to CI's:
+# - the copier's functions it names are those that smf/copier.h and
+#   smf/operations.h declare;
+# - its result codes are cli/result_code.h's, name for name and value for
+#   value;
+# - its lines on standard output are every line the program's sources print;
+# - its install line names the packages of .ci/run's list (and git and
+#   npm, which CI has or looks for apart).
+#   docs_match_code_test.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+failures=0
+# same WHAT HACKING_SAYS CODE_SAYS: the two lists, one item a line, sorted.
+same() {
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: HACKING.md's $1 differ from the code's:"
+    diff <(echo "$2") <(echo "$3") || true
+    failures=$((failures + 1))
+  else
+    echo "$1: $(echo "$2" | wc -l), as the code has them"
+  fi
+}
+# block WORDS: the lines of the code block that follows the line ending
+# in WORDS, without their indent.
+block() {
+  awk -v words="$1" 'index($0, words) && index($0, words) == length($0) - length(words) + 1 { found = 1; next }
+    found && /^ *```/ { if (inside) exit; inside = 1; next }
+    inside { sub(/^ */, ""); print }' HACKING.md
+}
+
+same "copier's functions" \
+  "$(tr '\n' ' ' <HACKING.md | sed -n 's/.*The copier'"'"'s functions: \([^.]*\)\..*/\1/p' |
+    tr -d '`' | tr ',' '\n' | sed 's/^ *//; s/ *$//' | sort)" \
+  "$(grep -ohE '^(ResultCode|[a-z:0-9_]+) +[a-z_0-9]+\(' smf/copier.h smf/operations.h |
+    sed -E 's/.* ([a-z_0-9]+)\($/\1/' | sort)"
+
+same "result codes" \
+  "$(block 'The result codes, which are the exit status:' | sort)" \
+  "$(sed -n 's/^constexpr ResultCode \([A-Z_]*\) = \(-*[0-9]*\);$/\1 \2/p' cli/result_code.h | sort)"
+
+same "lines on standard output" \
+  "$(block 'The lines it prints, each exactly so:' | sort)" \
+  "$(ls smf/*.cc cli/*.cc | grep -v '_test\.cc$' | xargs grep -ohE '"(error: |smfexpand version |usage: )[^"]*"' |
+    sed 's/^"//; s/\\n"$//; s/%d\.%d\.%d/MAJOR.MINOR.PATCH/; s/%d/N/' | sort -u)"
+
+ci=$(sed -n '/^  local packages=(/,/)$/p' .ci/run | sed 's/.*(//; s/).*//' | tr ' ' '\n' | grep . )
+same "packages" \
+  "$(sed -n '/^apt-get install -y --no-install-recommends git/,/[^\\]$/p' HACKING.md |
+    sed 's/apt-get install -y --no-install-recommends//; s/\\$//' | tr ' ' '\n' | grep . | sort)" \
+  "$(printf '%s\n' $ci git npm | sort)"
+
+[ "$failures" = 0 ] || exit 1
