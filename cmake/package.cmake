@@ -36,6 +36,14 @@ if(WIN32)
     ${archive}/CHANGELOG.txt DESTINATION .)
   install(FILES ${archive}/examples/README.txt examples/scale.mid
     examples/scale-expanded.mid DESTINATION examples)
+  # The notices of the runtime that mingw-w64's GCC links into the program
+  # (notices/components.json; packaging/check-notices.mjs checks them
+  # against the link map).
+  foreach(notice mingw-w64 gcc-runtime)
+    archive_text(${PROJECT_SOURCE_DIR}/notices/${notice}.txt
+      ${archive}/notices/${notice}.txt CRLF)
+    install(FILES ${archive}/notices/${notice}.txt DESTINATION notices)
+  endforeach()
   find_program(GROFF groff)
   if(GROFF)
     set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)

@@ -7,11 +7,18 @@
 # - the Windows program declares itself long-path aware;
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
-# - each Debian package depends on what its program needs.
+# - each Debian package depends on what its program needs;
+# - every archive carries the notices of what its program links, by the
+#   build's link map (check-notices.mjs and notices/components.json);
+# - the SBOM is valid CycloneDX and names every file, with what is linked
+#   into each (check-sbom.mjs, with the validator pinned in
+#   packaging/sbom-validator).
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
-version=$(cat "$(dirname "$0")/../build/dist/dist-static-x86_64/version.txt")
+here=$(cd "$(dirname "$0")" && pwd)
+builds=$here/../build/dist
+version=$(cat "$builds/dist-static-x86_64/version.txt")
 mkdir -p "$dist/../build"
 scratch=$(mktemp -d "$dist/../build/check-dist.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -46,7 +53,8 @@ echo "the tarballs' READMEs link only to what they hold"
 zip_top=smfexpand-$version-win64
 unzip -q "$dist/$zip_top.zip" -d "$scratch"
 links_resolve "$scratch/$zip_top" README.txt
-for f in README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/README.txt; do
+for f in README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/README.txt \
+  $(cd "$scratch/$zip_top" && ls notices/*.txt); do
   [ -f "$scratch/$zip_top/$f" ] || fail "the ZIP has no $f"
   if grep -q $'[^\r]$' "$scratch/$zip_top/$f" || grep -qx '' "$scratch/$zip_top/$f"; then
     fail "$f in the ZIP has a line that does not end in CR LF"
@@ -81,3 +89,63 @@ for arch in amd64 arm64 armhf; do
   fi
   echo "$arch: Depends: $depends"
 done
+
+# The notices of what each program links: every archive is checked, and
+# the failures told together at the end.
+unmet=()
+notices() {  # notices LABEL LINK NOTICES
+  node "$here/check-notices.mjs" "$@" || unmet+=("$1")
+}
+for arch in x86_64 aarch64 armv6; do
+  notices "$arch tarball" "$builds/dist-static-$arch/smfexpand.map" \
+    "$scratch/smfexpand-$version-$arch-linux/notices"
+done
+for arch in amd64 arm64 armhf; do
+  notices "$arch .deb" "$builds/dist-deb-$arch/smfexpand.map" \
+    "$scratch/deb-$arch/usr/share/doc/smfexpand/notices"
+done
+notices RPM "$builds/dist-deb-amd64/smfexpand.map" "$scratch/rpm-root/usr/share/doc/smfexpand/notices"
+notices ZIP "$builds/dist-windows/smfexpand.map" "$scratch/$zip_top/notices"
+notices page "$builds/dist-web/smfexpand_web.trace" "$dist/smfexpand-$version-web.html"
+
+# The SBOM, by the pinned validator, installed in the build tree.
+validator=$here/../build/sbom-validator
+mkdir -p "$validator"
+cp "$here/sbom-validator/package.json" "$here/sbom-validator/package-lock.json" "$validator/"
+npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
+node "$here/check-sbom.mjs" "$dist" "$version" "$validator"
+
+# Both checks fail where they must, on faults planted in copies: a notice
+# taken out of the ZIP, an input no rule knows, an SBOM component without a
+# version, and a file of dist/ that the SBOM does not name.
+must_fail() {  # must_fail WHAT EXPECTED COMMAND...: fails, saying EXPECTED
+  local what=$1 expected=$2 out
+  shift 2
+  if out=$("$@" 2>&1); then fail "a check passed $what"; fi
+  grep -qF -- "$expected" <<<"$out" || fail "a check failed $what without saying \"$expected\": $out"
+}
+planted=$scratch/planted
+mkdir -p "$planted/notices" "$planted/dist"
+cp "$scratch/$zip_top"/notices/* "$planted/notices/"
+rm "$planted/notices/mingw-w64.txt"
+must_fail "with no mingw-w64 notice in the ZIP" "mingw-w64 runtime" \
+  node "$here/check-notices.mjs" ZIP "$builds/dist-windows/smfexpand.map" "$planted/notices"
+{ cat "$builds/dist-windows/smfexpand.map"; echo "LOAD /opt/else/lib/crtx.o"; } >"$planted/unknown.map"
+must_fail "on an unknown input" "/opt/else/lib/crtx.o" \
+  node "$here/check-notices.mjs" ZIP "$planted/unknown.map" "$scratch/$zip_top/notices"
+sbom=smfexpand-$version.cdx.json
+cp -l "$dist"/* "$planted/dist/"
+rm "$planted/dist/$sbom"
+node -e 'const fs = require("fs"); const [from, to] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  delete bom.components[0].components.at(-1).version;
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom"
+must_fail "on a component without a version" "has no version" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+cp "$dist/$sbom" "$planted/dist/$sbom"
+echo extra >"$planted/dist/smfexpand-$version-extra.txt"
+must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.txt" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+echo "the checks of notices and of the SBOM fail on the faults planted"
+
+((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"
