@@ -56,16 +56,16 @@ if (!components.some((c) => c.terms === 'own')) {
 for (const c of components) {
   const what = `${c.name} (${c.licence ?? c.licenceName}; ${sample(c.inputs)})`;
   if (c.terms === 'own') {
-    console.log(`${label}: ${c.name}: the project's own (${c.inputs.length} inputs)`);
+    console.log(`${label}: ${c.name}: the project's own, ${c.inputs.length} inputs`);
   } else if (c.terms === 'notice') {
     const held = carries(c.notice);
     if (held === 'yes') {
-      console.log(`${label}: ${what}: its notice is held`);
+      console.log(`${label}: ${c.name} (${c.licence}): notices/${c.notice} held`);
     } else {
       problems.push(`links ${what}, but the archive lacks ${held}`);
     }
   } else if (c.terms === 'waived') {
-    console.log(`${label}: ${what}: no notice needed: ${c.reason}`);
+    console.log(`${label}: ${c.name} (${c.licence ?? c.licenceName}): no notice needed`);
   } else if (c.terms === 'unmet') {
     problems.push(`links ${what}: ${c.reason}`);
   } else {
