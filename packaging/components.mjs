@@ -80,6 +80,24 @@ export function readLinkInputs(file) {
   return inputs;
 }
 
+// The shared libraries a program needs (its DT_NEEDED entries), as the
+// link found them: the LOAD lines of the link map that name them. They stay
+// outside the program; the SBOM names them as what it requires.
+export function readNeededLibraries(file, program) {
+  if (!existsSync(program) || !readFileSync(program).subarray(0, 4).equals(Buffer.from('\x7fELF', 'latin1'))) {
+    return [];
+  }
+  const needed = [...run('readelf', ['-d', program]).matchAll(/\(NEEDED\)\s+Shared library: \[([^\]]+)\]/g)]
+    .map((m) => m[1]);
+  const loaded = [...readFileSync(file, 'utf8').matchAll(/^LOAD (\/.+\.so(?:\.[0-9]+)*)$/gm)]
+    .map((m) => posix.normalize(m[1]));
+  return needed.map((soname) => {
+    const path = loaded.find((p) => basename(p) === soname);
+    if (!path) throw new Error(`${program} needs ${soname}, which ${file} does not load`);
+    return input(path);
+  });
+}
+
 // The components of the inputs, in the table's order, each with the inputs
 // it gave; and the inputs that no rule knows.
 export function classify(table, inputs) {

@@ -10,7 +10,8 @@ import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import {
-  classify, describe, isAboutTheRelease, loadTable, readLinkInputs, resolveVersions, sbomName,
+  classify, describe, isAboutTheRelease, loadTable, readLinkInputs, readNeededLibraries,
+  resolveVersions, sbomName,
 } from './components.mjs';
 
 const [dist, links, version] = process.argv.slice(2);
@@ -33,8 +34,17 @@ function licenses(c) {
 
 const smfexpandLicences = licenses(table.components.smfexpand);
 
+// The components linked into the program of FILE, by its LINK; then the
+// shared libraries it needs, which the system gives (scope "required",
+// linkage "shared").
 function inside(file, link) {
-  const { components, unknown } = classify(table, readLinkInputs(link));
+  const linked = componentsOf(file, link, readLinkInputs(link), 'static');
+  const program = join(dirname(link), 'smfexpand');
+  return linked.concat(componentsOf(file, link, readNeededLibraries(link, program), 'shared'));
+}
+
+function componentsOf(file, link, inputs, linkage) {
+  const { components, unknown } = classify(table, inputs);
   if (unknown.length) {
     throw new Error(`${file}: ${describe(unknown[0])} is not in notices/components.json`);
   }
@@ -43,13 +53,15 @@ function inside(file, link) {
     const archives = [...new Set(c.inputs.map((i) => basename(i.path)))].sort();
     const entry = {
       type: c.id === 'smfexpand' ? 'application' : 'library',
-      'bom-ref': `${file}#${c.id}`,
+      'bom-ref': `${file}#${c.id}${linkage === 'shared' ? '-shared' : ''}`,
       name: c.name,
       version: c.found.version,
+      scope: 'required',
       licenses: licenses(c),
     };
     if (c.found.purls?.length === 1) entry.purl = c.found.purls[0];
     entry.properties = [
+      { name: 'smfexpand:linkage', value: linkage === 'shared' ? 'shared: the system gives it' : 'static: in the program' },
       { name: 'smfexpand:linked-from', value: archives.join(' ') },
       { name: 'smfexpand:linked-inputs', value: String(c.inputs.length) },
     ];
