@@ -106,9 +106,14 @@ configure_file(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright COPYONLY)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The example of the README, with its expansion, to try the tool on.
-install(FILES examples/README.md examples/scale.mid examples/scale-expanded.mid
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The example of the README, with its expansion, to try the tool on; copied
+# into the build tree first, as the copyright is, for the RPM's file times.
+set(examples "")
+foreach(name README.md scale.mid scale-expanded.mid)
+  configure_file(examples/${name} ${PROJECT_BINARY_DIR}/examples/${name} COPYONLY)
+  list(APPEND examples ${PROJECT_BINARY_DIR}/examples/${name})
+endforeach()
+install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

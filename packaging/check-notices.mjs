@@ -72,8 +72,10 @@ for (const c of components) {
     problems.push(`components.json gives ${c.id} unknown terms ${c.terms}`);
   }
 }
-for (const i of unknown) {
-  problems.push(`links ${i.path}${i.member ? `(${i.member})` : ''}, which notices/components.json does not know`);
+// Inputs no rule knows, one line for each file they came from.
+for (const path of new Set(unknown.map((i) => i.path))) {
+  const from = unknown.filter((i) => i.path === path);
+  problems.push(`links ${path.replace(/[^/]*$/, '')}${sample(from)}, which notices/components.json does not know`);
 }
 for (const p of problems) console.error(`check-notices: ${label}: ${p}`);
 process.exit(problems.length ? 1 : 0);
