@@ -90,23 +90,25 @@ for arch in amd64 arm64 armhf; do
   echo "$arch: Depends: $depends"
 done
 
-# The notices of what each program links: every archive is checked, and
-# the failures told together at the end.
+# The notices of what each program links, by the link map of the build that
+# made it (release.sh's list, build/dist/links.txt): every archive is
+# checked, and the failures told together at the end.
 unmet=()
-notices() {  # notices LABEL LINK NOTICES
-  node "$here/check-notices.mjs" "$@" || unmet+=("$1")
-}
-for arch in x86_64 aarch64 armv6; do
-  notices "$arch tarball" "$builds/dist-static-$arch/smfexpand.map" \
-    "$scratch/smfexpand-$version-$arch-linux/notices"
+while IFS=$'\t' read -r file link; do
+  case $file in
+    *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
+    *.deb) arch=${file%.deb} && notices=$scratch/deb-${arch##*_}/usr/share/doc/smfexpand/notices ;;
+    *.rpm) notices=$scratch/rpm-root/usr/share/doc/smfexpand/notices ;;
+    *.zip) notices=$scratch/${file%.zip}/notices ;;
+    *.html) notices=$dist/$file ;;
+    *) fail "release.sh lists $file, whose notices this check cannot find" ;;
+  esac
+  node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
+done <"$builds/links.txt"
+for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html; do
+  grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||
+    fail "${file##*/} holds a program, but release.sh named no link map for it"
 done
-for arch in amd64 arm64 armhf; do
-  notices "$arch .deb" "$builds/dist-deb-$arch/smfexpand.map" \
-    "$scratch/deb-$arch/usr/share/doc/smfexpand/notices"
-done
-notices RPM "$builds/dist-deb-amd64/smfexpand.map" "$scratch/rpm-root/usr/share/doc/smfexpand/notices"
-notices ZIP "$builds/dist-windows/smfexpand.map" "$scratch/$zip_top/notices"
-notices page "$builds/dist-web/smfexpand_web.trace" "$dist/smfexpand-$version-web.html"
 
 # The SBOM, by the pinned validator, installed in the build tree.
 validator=$here/../build/sbom-validator
