@@ -1,12 +1,13 @@
 // The link readers and the table's matching (components.mjs), on small
 // link maps and traces written here:  node --test packaging/
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { classify, loadTable, readLinkInputs, root, upstreamVersion } from './components.mjs';
 
 const scratchRoot = join(root, 'build');
+mkdirSync(scratchRoot, { recursive: true });
 const scratch = mkdtempSync(join(scratchRoot, 'components-test.'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 let n = 0;
