@@ -41,6 +41,14 @@ if(WIN32)
     ${archive}/CHANGELOG.txt DESTINATION .)
   install(FILES ${archive}/examples/README.txt examples/scale.mid
     examples/scale-expanded.mid DESTINATION examples)
+  # The notices of the runtime that mingw-w64's GCC links into the program
+  # (notices/components.json; packaging/check-notices.mjs checks them
+  # against the link map).
+  foreach(notice mingw-w64 gcc-runtime)
+    archive_text(${PROJECT_SOURCE_DIR}/notices/${notice}.txt
+      ${archive}/notices/${notice}.txt CRLF)
+    install(FILES ${archive}/notices/${notice}.txt DESTINATION notices)
+  endforeach()
   find_program(GROFF groff)
   if(GROFF)
     set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)
@@ -120,13 +128,22 @@ configure_file(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright COPYONLY)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The example of the README, with its expansion, to try the tool on.
-install(FILES examples/README.md examples/scale.mid examples/scale-expanded.mid
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The example of the README, with its expansion, to try the tool on; copied
+# into the build tree first, as the copyright is, for the RPM's file times.
+set(examples "")
+foreach(name README.md scale.mid scale-expanded.mid)
+  configure_file(examples/${name} ${PROJECT_BINARY_DIR}/examples/${name} COPYONLY)
+  list(APPEND examples ${PROJECT_BINARY_DIR}/examples/${name})
+endforeach()
+install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # A static program in a Debian package (the armhf one holds the static
-# ARMv6 program): lintian is told why, in the package's own override file.
+# ARMv6 program) holds musl: its notice goes beside the copyright, where
+# packaging/check-notices.mjs looks for it, and lintian is told why the
+# program is static, in the package's own override file.
 if(SMFEXPAND_STATIC)
+  install(FILES ${PROJECT_SOURCE_DIR}/notices/musl.txt
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/notices)
   file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
 "# Raspberry Pi OS 32-bit calls itself armhf on the Pi 1 and Zero (ARMv6)
 # too, where Debian's armhf libraries (ARMv7 code) cannot run: the program

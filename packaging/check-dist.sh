@@ -21,13 +21,20 @@
 # - every static program (the tarballs', and the armhf package's, which is
 #   the ARMv6 tarball's) holds no glibc, needs no shared library or loader,
 #   and the 32-bit ARM one is code for ARMv6 and earlier.
+# - every archive carries the notices of what its program links, by the
+#   build's link map (check-notices.mjs and notices/components.json);
+# - the SBOM is valid CycloneDX and names every file, with what is linked
+#   into each (check-sbom.mjs, with the validator pinned in
+#   packaging/sbom-validator).
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need busybox rpm dpkg-deb:dpkg readelf:binutils unzip tar gzip \
   x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
-version=$(cat "$(dirname "$0")/../build/dist/dist-static-x86_64/version.txt")
+here=$(cd "$(dirname "$0")" && pwd)
+builds=$here/../build/dist
+version=$(cat "$builds/dist-static-x86_64/version.txt")
 mkdir -p "$dist/../build"
 scratch=$(mktemp -d "$dist/../build/check-dist.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -170,7 +177,8 @@ zip_top=smfexpand-$version-win64
 unzip -q "$dist/$zip_top.zip" -d "$scratch"
 links_resolve "$scratch/$zip_top" README.txt
 readme_fits "$scratch/$zip_top" README.txt
-for f in README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/README.txt; do
+for f in README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/README.txt \
+  $(cd "$scratch/$zip_top" && ls notices/*.txt); do
   [ -f "$scratch/$zip_top/$f" ] || fail "the ZIP has no $f"
   if grep -q $'[^\r]$' "$scratch/$zip_top/$f" || grep -qx '' "$scratch/$zip_top/$f"; then
     fail "$f in the ZIP has a line that does not end in CR LF"
@@ -270,3 +278,65 @@ cmp -s "$scratch/deb-armhf/usr/bin/smfexpand" \
   "$scratch/smfexpand-$version-armv6-linux/smfexpand" ||
   fail "armhf: the package's program is not the armv6 tarball's"
 echo "armhf: the armv6 tarball's static program; no Depends"
+
+# The notices of what each program links, by the link map of the build that
+# made it (release.sh's list, build/dist/links.txt): every archive is
+# checked, and the failures told together at the end.
+unmet=()
+while IFS=$'\t' read -r file link; do
+  case $file in
+    *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
+    *.deb) arch=${file%.deb} && notices=$scratch/deb-${arch##*_}/usr/share/doc/smfexpand/notices ;;
+    *.rpm) notices=$scratch/rpm-root/usr/share/doc/smfexpand/notices ;;
+    *.zip) notices=$scratch/${file%.zip}/notices ;;
+    *.html) notices=$dist/$file ;;
+    *) fail "release.sh lists $file, whose notices this check cannot find" ;;
+  esac
+  node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
+done <"$builds/links.txt"
+for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html; do
+  grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||
+    fail "${file##*/} holds a program, but release.sh named no link map for it"
+done
+
+# The SBOM, by the pinned validator, installed in the build tree.
+validator=$here/../build/sbom-validator
+mkdir -p "$validator"
+cp "$here/sbom-validator/package.json" "$here/sbom-validator/package-lock.json" "$validator/"
+npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
+node "$here/check-sbom.mjs" "$dist" "$version" "$validator"
+
+# Both checks fail where they must, on faults planted in copies: a notice
+# taken out of the ZIP, an input no rule knows, an SBOM component without a
+# version, and a file of dist/ that the SBOM does not name.
+must_fail() {  # must_fail WHAT EXPECTED COMMAND...: fails, saying EXPECTED
+  local what=$1 expected=$2 out
+  shift 2
+  if out=$("$@" 2>&1); then fail "a check passed $what"; fi
+  grep -qF -- "$expected" <<<"$out" || fail "a check failed $what without saying \"$expected\": $out"
+}
+planted=$scratch/planted
+mkdir -p "$planted/notices" "$planted/dist"
+cp "$scratch/$zip_top"/notices/* "$planted/notices/"
+rm "$planted/notices/mingw-w64.txt"
+must_fail "with no mingw-w64 notice in the ZIP" "mingw-w64 runtime" \
+  node "$here/check-notices.mjs" ZIP "$builds/dist-windows/smfexpand.map" "$planted/notices"
+{ cat "$builds/dist-windows/smfexpand.map"; echo "LOAD /opt/else/lib/crtx.o"; } >"$planted/unknown.map"
+must_fail "on an unknown input" "/opt/else/lib/crtx.o" \
+  node "$here/check-notices.mjs" ZIP "$planted/unknown.map" "$scratch/$zip_top/notices"
+sbom=smfexpand-$version.cdx.json
+cp -l "$dist"/* "$planted/dist/"
+rm "$planted/dist/$sbom"
+node -e 'const fs = require("fs"); const [from, to] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  delete bom.components[0].components.at(-1).version;
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom"
+must_fail "on a component without a version" "has no version" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+cp "$dist/$sbom" "$planted/dist/$sbom"
+echo extra >"$planted/dist/smfexpand-$version-extra.txt"
+must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.txt" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+echo "the checks of notices and of the SBOM fail on the faults planted"
+
+((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"

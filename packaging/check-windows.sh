@@ -3,7 +3,8 @@
 # `cpack -G ZIP` there:  packaging/check-windows.sh BUILD
 # - smfexpand.exe imports only the system's own DLLs;
 # - the ZIP holds the program, its texts and the example;
-# - the program declares itself long-path aware.
+# - the program declares itself long-path aware;
+# - the ZIP carries the notices of what the link map says is linked in.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 unzip
@@ -23,3 +24,9 @@ for f in smfexpand.exe README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt
   grep -q "/$f\$" <<<"$contents" || fail "the ZIP has no $f"
 done
 grep -q longPathAware "$build/smfexpand.exe" || fail "no long-path declaration"
+
+unzipped=$build/check-windows-unzipped
+rm -rf "$unzipped"
+unzip -q "${zips[0]}" -d "$unzipped"
+node "$(dirname "$0")/check-notices.mjs" ZIP "$build/smfexpand.map" "$unzipped"/smfexpand-*-win64/notices
+rm -rf "$unzipped"

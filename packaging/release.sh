@@ -2,9 +2,10 @@
 # Writes dist/ for the version in project(): the static Linux programs for
 # x86-64, arm64 and 32-bit ARM (ARMv6 and later) as tarballs, the Debian
 # packages for amd64, arm64 and armhf, the RPM, the Windows ZIP, the web
-# page, the source tarball, and SHA256SUMS over them; lints every package
-# and runs every packaged program on the example. Each file of dist/ gets a
-# FILE.sha256 beside it.
+# page, the source tarball, the SBOM naming every file and what is linked
+# into each, and SHA256SUMS over them; lints every package and runs every
+# packaged program on the example. Each file of dist/ gets a FILE.sha256
+# beside it.
 #
 # Each build is a dist-* preset of CMakePresets.json, in build/dist/PRESET:
 # CMake knows the compilers, and the emulator (qemu-user, Wine) through
@@ -38,6 +39,10 @@ dist=$root/dist
 work=$root/build/dist
 rm -rf "$dist" "$work"
 mkdir -p "$dist" "$work"
+# Each file of dist/ that holds a program, and its link map (or trace), for
+# the SBOM: "FILE<TAB>LINK" lines.
+links=$work/links.txt
+: >"$links"
 
 say() { printf '\n-- %s\n' "$*"; }
 
@@ -86,6 +91,12 @@ for arch in x86_64 aarch64 armv6; do
     "$work/$preset/archive/README.md" LICENSE CHANGELOG.md "$work/tar-$arch/$top/"
   cp examples/README.md examples/scale.mid examples/scale-expanded.mid \
     "$work/tar-$arch/$top/examples/"
+  # The notices of what the link took in (notices/components.json).
+  mkdir -p "$work/tar-$arch/$top/notices"
+  for notice in $(node packaging/linked-notices.mjs "$work/$preset/smfexpand.map"); do
+    cp "notices/$notice" "$work/tar-$arch/$top/notices/"
+  done
+  printf '%s\t%s\n' "$top.tar.gz" "$work/$preset/smfexpand.map" >>"$links"
   normalise "$work/tar-$arch/$top"
   (cd "$work/tar-$arch" && tar_gz "$dist/$top.tar.gz" "$top")
   file "$work/tar-$arch/$top/smfexpand"
@@ -107,6 +118,7 @@ for arch in amd64 arm64 armhf; do
   (cd "$work/$preset" && cpack -G DEB >/dev/null)
   deb=smfexpand_${version}_$arch.deb
   cp "$work/$preset/$deb" "$dist/"
+  printf '%s\t%s\n' "$deb" "$work/$preset/smfexpand.map" >>"$links"
   dpkg-deb -I "$dist/$deb" | grep -E 'Architecture|Depends'
   dpkg-deb -x "$dist/$deb" "$work/unpacked-$arch"
   check_example "$preset" "$work/unpacked-$arch/usr/bin/smfexpand"
@@ -124,6 +136,7 @@ fi
 (cd "$work/dist-deb-amd64" && cpack -G RPM -B "$rpm_dir" >/dev/null)
 rpm_file=smfexpand-$version-1.x86_64.rpm
 cp "$rpm_dir/$rpm_file" "$dist/"
+printf '%s\t%s\n' "$rpm_file" "$work/dist-deb-amd64/smfexpand.map" >>"$links"
 rpm -qlp "$dist/$rpm_file"
 
 say "Windows ZIP"
@@ -131,6 +144,7 @@ build dist-windows
 (cd "$work/dist-windows" && cpack -G ZIP >/dev/null)
 zip=smfexpand-$version-win64.zip
 cp "$work/dist-windows/$zip" "$dist/"
+printf '%s\t%s\n' "$zip" "$work/dist-windows/smfexpand.map" >>"$links"
 unzip -Z1 "$dist/$zip"
 unzip -q "$dist/$zip" -d "$work/unzipped"
 check_example dist-windows "$work/unzipped/smfexpand-$version-win64/smfexpand.exe"
@@ -138,6 +152,7 @@ check_example dist-windows "$work/unzipped/smfexpand-$version-win64/smfexpand.ex
 say "web page"
 build dist-web
 cp "$work/dist-web/index.html" "$dist/smfexpand-$version-web.html"
+printf '%s\t%s\n' "smfexpand-$version-web.html" "$work/dist-web/smfexpand_web.trace" >>"$links"
 
 say "source"
 git archive --format=tar --prefix="smfexpand-$version/" HEAD |
@@ -148,6 +163,10 @@ say "checks"
 rpmlint -c "$root/packaging/rpmlint.toml" "$dist/$rpm_file" |
   tee "$work/rpmlint.log"
 grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log"
+
+say "SBOM"
+# Every file of dist/ and what is inside each, as CycloneDX.
+node packaging/sbom.mjs "$dist" "$links" "$version"
 
 # One list of all, and beside each file its own (FILE.sha256), which any
 # sha256sum checks, BusyBox's too.

@@ -39,14 +39,14 @@ const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
 // Every notice the page must carry: its own, and those of the parts of
-// emscripten that the tool's WebAssembly links in, pinned in notices/ so
+// emscripten that the tool's WebAssembly links in, pinned in ../notices/ so
 // that every build carries the same.
 const notices = [
   ['smfexpand (this page)', read(projectLicense)],
-  ['emscripten (the runtime of the tool\'s script)', read(join(here, 'notices/emscripten.txt'))],
-  ['musl (the C library)', read(join(here, 'notices/musl.txt'))],
-  ['dlmalloc (the memory allocator)', read(join(here, 'notices/dlmalloc.txt'))],
-  ['compiler-rt (arithmetic builtins)', read(join(here, 'notices/compiler-rt.txt'))],
+  ['emscripten (the runtime of the tool\'s script)', read(join(here, '../notices/emscripten.txt'))],
+  ['musl (the C library)', read(join(here, '../notices/musl.txt'))],
+  ['dlmalloc (the memory allocator)', read(join(here, '../notices/dlmalloc.txt'))],
+  ['compiler-rt (arithmetic builtins)', read(join(here, '../notices/compiler-rt.txt'))],
 ];
 for (const [name, text] of notices) {
   if (!/MIT|Permission is hereby granted|public domain|Apache License/.test(text)) {

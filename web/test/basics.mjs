@@ -51,7 +51,7 @@ for (const [where, url] of origins) describe(where, () => {
       assert.ok(licences.includes(name), `no notice of ${name}`);
     }
     for (const file of ['emscripten.txt', 'musl.txt', 'dlmalloc.txt', 'compiler-rt.txt']) {
-      const text = readFileSync(join(root, 'web/notices', file), 'utf8').trim();
+      const text = readFileSync(join(root, 'notices', file), 'utf8').trim();
       assert.ok(licences.includes(text), `the notice of ${file} is not the pinned one`);
     }
     // What the build machine's emscripten package also names, but the page

@@ -1,0 +1,20 @@
+# A linker launcher: runs the link command given after "--" and writes what
+# it prints on standard output (the linker's --trace) to OUT.
+#   cmake -DOUT=FILE -P link_trace.cmake -- COMMAND...
+set(command "")
+set(seen_separator OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(seen_separator)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(seen_separator ON)
+  endif()
+endforeach()
+if(NOT OUT OR NOT command)
+  message(FATAL_ERROR "usage: cmake -DOUT=FILE -P link_trace.cmake -- COMMAND...")
+endif()
+execute_process(COMMAND ${command} OUTPUT_FILE ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the link failed (${status})")
+endif()

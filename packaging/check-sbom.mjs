@@ -1,0 +1,71 @@
+// Checks the release's SBOM (sbom.mjs wrote it) against dist/:
+//   node packaging/check-sbom.mjs DIST VERSION VALIDATOR
+// VALIDATOR is the folder where packaging/sbom-validator's pinned packages
+// are installed (npm ci). The document must be valid CycloneDX 1.5 by
+// @cyclonedx/cyclonedx-library's strict JSON schema; it must name every
+// file of DIST (but itself, checksums, signatures and keys) and no other,
+// each with its SHA-256; every component must have a version and a
+// licence; and every file that holds a program must name what is linked
+// into it beside the project's own code.
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import { isAboutTheRelease, sbomName } from './components.mjs';
+
+const [dist, version, validator] = process.argv.slice(2);
+if (!validator) {
+  console.error('usage: node check-sbom.mjs DIST VERSION VALIDATOR');
+  process.exit(2);
+}
+const problems = [];
+const file = join(dist, sbomName(version));
+const text = readFileSync(file, 'utf8');
+
+const cdx = createRequire(join(resolve(validator), 'package.json'))('@cyclonedx/cyclonedx-library');
+const errors = await new cdx.Validation.JsonStrictValidator(cdx.Spec.Version.v1dot5).validate(text);
+if (errors !== null) {
+  const list = Array.isArray(errors) ? errors : [errors];
+  for (const e of list.slice(0, 10)) {
+    problems.push(`not valid CycloneDX 1.5: ${e.instancePath ?? ''} ${e.message ?? JSON.stringify(e)}`);
+  }
+}
+
+const bom = JSON.parse(text);
+const files = readdirSync(dist).filter((name) => !isAboutTheRelease(name, version)).sort();
+const named = new Map((bom.components ?? []).filter((c) => c.type === 'file').map((c) => [c.name, c]));
+for (const name of files) {
+  const entry = named.get(name);
+  if (!entry) {
+    problems.push(`names no ${name}`);
+    continue;
+  }
+  const sha256 = createHash('sha256').update(readFileSync(join(dist, name))).digest('hex');
+  const given = entry.hashes?.find((h) => h.alg === 'SHA-256')?.content;
+  if (given !== sha256) problems.push(`${name}: SHA-256 ${given}, but the file's is ${sha256}`);
+  const inner = entry.components ?? [];
+  if (!inner.some((c) => c.name.startsWith('smfexpand'))) problems.push(`${name}: smfexpand is not in it`);
+  const isProgram = /\.(deb|rpm|zip|html)$/.test(name) || /-linux\.tar\.gz$/.test(name);
+  if (isProgram && !inner.some((c) => c.type === 'library')) {
+    problems.push(`${name}: names nothing linked into its program`);
+  }
+}
+for (const name of named.keys()) {
+  if (!files.includes(name)) problems.push(`names ${name}, which is not in ${dist}`);
+}
+
+// Every component, at any depth, with a version and a licence.
+function walk(list, where) {
+  for (const c of list ?? []) {
+    const at = `${where}${c.name ?? '(no name)'}`;
+    if (!c.version) problems.push(`${at} has no version`);
+    if (c.type !== 'file' && !(c.licenses?.length)) problems.push(`${at} has no licence`);
+    walk(c.components, `${at} > `);
+  }
+}
+walk(bom.components, '');
+if (!bom.metadata?.component?.version) problems.push('metadata.component has no version');
+
+for (const p of problems) console.error(`check-sbom: ${p}`);
+if (problems.length) process.exit(1);
+console.log(`${sbomName(version)}: valid CycloneDX 1.5; names all ${files.length} files of dist/, with versions and licences`);

@@ -1,0 +1,17 @@
+// The notice files (in notices/) of the components that a program links,
+// one a line, from its link map or trace:
+//   node packaging/linked-notices.mjs LINK
+// release.sh puts them into the archive beside the program; the notices of
+// components whose terms the release does not meet, and of inputs no rule
+// knows, are for check-notices.mjs to report.
+import { classify, loadTable, readLinkInputs } from './components.mjs';
+
+const [link] = process.argv.slice(2);
+if (!link) {
+  console.error('usage: node linked-notices.mjs LINK');
+  process.exit(2);
+}
+const { components } = classify(loadTable(), readLinkInputs(link));
+for (const notice of new Set(components.map((c) => c.notice).filter(Boolean))) {
+  console.log(notice);
+}
