@@ -141,9 +141,11 @@ install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # ARMv6 program) holds musl: its notice goes beside the copyright, where
 # packaging/check-notices.mjs looks for it, and lintian is told why the
 # program is static, in the package's own override file.
-if(SMFEXPAND_STATIC)
+if(SMFEXPAND_LIBC STREQUAL "musl")
   install(FILES ${PROJECT_SOURCE_DIR}/notices/musl.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/notices)
+endif()
+if(SMFEXPAND_STATIC)
   file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
 "# Raspberry Pi OS 32-bit calls itself armhf on the Pi 1 and Zero (ARMv6)
 # too, where Debian's armhf libraries (ARMv7 code) cannot run: the program
