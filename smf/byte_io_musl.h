@@ -22,6 +22,17 @@
 // fopen, and every musl stream, whatever made it, has this layout. It is
 // private to the library, so it is checked before it is used: a library
 // laid out otherwise gets its own calls, which cost speed, never bytes.
+//
+// Reading a FILE* as a MuslStream* holds only because the C library is
+// compiled apart and is opaque to this code: the compiler never sees the
+// library's own accesses to its struct, so it cannot reason from the two
+// types being unrelated. Linking a C library compiled into the program's
+// link-time optimisation (emscripten's LTO build of its libc, say) would
+// break that, and with it these calls.
+//
+// The functions take the layout as a parameter, `Layout`, so that a test
+// can hand the check layouts that are wrong and see it refuse them; the
+// copier itself only ever uses MuslStream.
 struct MuslStream {
   unsigned flags;
   unsigned char *rpos, *rend;
@@ -102,8 +113,10 @@ bool stream_layout_holds() {
 // static program holds its C library, so the build checks that library
 // (cmake/platform.cmake runs stream_layout_holds on it) and each byte need
 // not ask again: the question cost 7% of the instructions. Elsewhere (the
-// web page) it is checked once as the tool starts, before main: a constant
-// from then on.
+// web page) it is checked once as the tool starts, by a dynamic
+// initialiser that runs before main: a constant from then on. Read before
+// that (from another static initialiser), it is still zero, false: the
+// library's own calls, the safe path.
 #if defined(SMFEXPAND_MUSL_LAYOUT_CHECKED)
 inline constexpr bool kMuslLayoutHolds = true;
 #else
