@@ -3,7 +3,8 @@
 # `cpack -G ZIP` there:  packaging/check-windows.sh BUILD
 # - smfexpand.exe imports only the system's own DLLs;
 # - the ZIP holds the program, its texts and the example;
-# - the program declares itself long-path aware.
+# - the program declares itself long-path aware;
+# - its version resource is the version of project() (check-version-resource.sh).
 set -euo pipefail
 build=$1
 fail() { echo "check-windows: $*" >&2; exit 1; }
@@ -21,3 +22,5 @@ for f in smfexpand.exe README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt
   grep -q "/$f\$" <<<"$contents" || fail "the ZIP has no $f"
 done
 grep -q longPathAware "$build/smfexpand.exe" || fail "no long-path declaration"
+packaging_dir=$(dirname "$0")
+"$packaging_dir/check-version-resource.sh" "$build/smfexpand.exe" "$(cat "$build/version.txt")"
