@@ -5,6 +5,8 @@
 # - every README inside a tarball or the ZIP links only to files it holds;
 # - the ZIP's text files end their lines with CR LF, and its manual is ASCII;
 # - the Windows program declares itself long-path aware;
+# - the ZIP's entries record no user or group id (extra fields 0x7875,
+#   0x7855, 0x5855) and no time but the release's (0x5455);
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its program needs.
@@ -57,6 +59,26 @@ LC_ALL=C grep -q '[^ -~'$'\r\t'']' "$scratch/$zip_top/smfexpand-manual.txt" &&
 grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
   fail "smfexpand.exe does not declare itself long-path aware"
 echo "the ZIP: its README links only to what it holds; text with CR LF; an ASCII manual; long paths"
+
+# What the ZIP's entries say of who made them and when: no user or group
+# id, and no time but the release's own (SOURCE_DATE_EPOCH, the commit's,
+# which git archive gave the source tarball's entries).
+epoch=$(TZ=UTC tar -tvzf "$dist/smfexpand-$version.tar.gz" --full-time | head -n 1 |
+  awk '{ print $4 " " $5 }')
+epoch=$(TZ=UTC date -d "$epoch" +%s)
+extras=$(perl "$(dirname "$0")/../cmake/zip_without_owner.pl" --list "$dist/$zip_top.zip")
+[ -n "$extras" ] || fail "zip_without_owner.pl --list read no extra field of the ZIP"
+while IFS=$'\t' read -r name where id data; do
+  case $id in
+    0x7875 | 0x7855 | 0x5855)
+      fail "the ZIP's $name records its builder's user and group ($where field $id: $data)" ;;
+    0x5455)
+      for t in $data; do
+        [ "$t" = "$epoch" ] || fail "the ZIP's $name has the time $t, not the release's $epoch ($where field 0x5455)"
+      done ;;
+  esac
+done <<<"$extras"
+echo "the ZIP: no user or group ids; every time the release's ($epoch)"
 
 rpm_file=$dist/smfexpand-$version-1.x86_64.rpm
 changelog=$(rpm -qp --changelog "$rpm_file")
