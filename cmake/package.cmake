@@ -3,7 +3,7 @@ include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME smfexpand)
 set(CPACK_PACKAGE_VENDOR "The smfexpand developers")
-set(CPACK_PACKAGE_CONTACT "smfexpand developers <smfexpand@example.org>")
+set(CPACK_PACKAGE_CONTACT "smfexpand developers <${SMFEXPAND_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "expand running status in Standard MIDI Files")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -95,11 +95,13 @@ if(NOT latest MATCHES "^smfexpand \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "debian/changelog does not begin with version "
     "${PROJECT_VERSION}: ${latest}")
 endif()
-add_gzipped(changelog_gz ${debian}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-# Copied into the build tree, as the other installed files are made there:
-# rpmbuild brings later file times back to SOURCE_DATE_EPOCH, but keeps
-# earlier ones, such as a checkout's.
-configure_file(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright COPYONLY)
+# The packages' copies of the Debian changelog and copyright name the
+# settings' contact where debian/ has the placeholder. Made in the build
+# tree, as the other installed files are: rpmbuild brings later file times
+# back to SOURCE_DATE_EPOCH, but keeps earlier ones, such as a checkout's.
+with_settings(${debian}/changelog ${PROJECT_BINARY_DIR}/changelog)
+with_settings(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright)
+add_gzipped(changelog_gz ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -141,7 +143,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible")
 # The same history as the Debian package's, and the licence marked as one,
 # so that an install without documentation (--excludedocs) keeps it.
-rpm_changelog(${debian}/changelog ${PROJECT_BINARY_DIR}/rpm-changelog)
+rpm_changelog(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

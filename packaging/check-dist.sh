@@ -9,7 +9,16 @@
 #   0x7855, 0x5855) and no time but the release's (0x5455);
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
-# - each Debian package depends on what its program needs.
+# - each Debian package depends on what its program needs;
+# - the project's home and contact, as told (SMFEXPAND_HOMEPAGE and
+#   SMFEXPAND_CONTACT in the environment; else the release's build
+#   settings), are what the .debs, the RPM, their copyright and changelog,
+#   and the page's footer name;
+# - SHA256SUMS.minisig, where there is one, verifies with smfexpand.pub as
+#   the README says, and a changed SHA256SUMS does not; no minisign secret
+#   key is in dist/ or in the source;
+# - with SMFEXPAND_PUBLISH=1, as release.sh was run: the release is signed
+#   and names no placeholder.
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
@@ -103,3 +112,83 @@ for arch in amd64 arm64 armhf; do
   fi
   echo "$arch: Depends: $depends"
 done
+
+# The home and contact: as told, or as the release's builds were set.
+cache=$(dirname "$0")/../build/dist/dist-deb-amd64/CMakeCache.txt
+homepage=${SMFEXPAND_HOMEPAGE:-$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cache")}
+contact=${SMFEXPAND_CONTACT:-$(sed -n 's/^SMFEXPAND_CONTACT:STRING=//p' "$cache")}
+[ -n "$homepage" ] && [ -n "$contact" ] || fail "no home or contact to check (SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT)"
+maintainer="smfexpand developers <$contact>"
+for arch in amd64 arm64 armhf; do
+  deb=$dist/smfexpand_${version}_$arch.deb
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+    fail "$arch: Maintainer: $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
+  [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
+    fail "$arch: Homepage: $(dpkg-deb -f "$deb" Homepage), not $homepage"
+  doc=$scratch/deb-$arch/usr/share/doc/smfexpand
+  grep -qxF "Upstream-Contact: $maintainer" "$doc/copyright" ||
+    fail "$arch: the copyright's $(grep Upstream-Contact "$doc/copyright")"
+  zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " ||
+    fail "$arch: the changelog's last entry is not signed by $maintainer"
+done
+[ "$(rpm -qp --qf '%{URL}' "$rpm_file")" = "$homepage" ] ||
+  fail "the RPM's URL: $(rpm -qp --qf '%{URL}' "$rpm_file"), not $homepage"
+[ "$(rpm -qp --qf '%{PACKAGER}' "$rpm_file")" = "$maintainer" ] ||
+  fail "the RPM's Packager: $(rpm -qp --qf '%{PACKAGER}' "$rpm_file"), not $maintainer"
+echo "$changelog" | grep -q "^\* .* $maintainer - $version-1$" ||
+  fail "the RPM's changelog is not signed by $maintainer"
+page=$dist/smfexpand-$version-web.html
+footer=$(sed -n '/<footer>/,/<\/footer>/p' "$page" | sed '/<details>/,$d')
+grep -qF "<a href=\"$homepage\">" <<<"$footer" || fail "the page's footer does not link to $homepage: $footer"
+grep -qF "<a href=\"mailto:$contact\">" <<<"$footer" || fail "the page's footer does not name $contact: $footer"
+echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog) and the page's footer"
+
+# The signature, checked as the README tells users to.
+if [ -f "$dist/SHA256SUMS.minisig" ]; then
+  [ -f "$dist/smfexpand.pub" ] || fail "SHA256SUMS.minisig, but no smfexpand.pub"
+  verified=$(cd "$dist" && minisign -Vm SHA256SUMS -p smfexpand.pub) ||
+    fail "SHA256SUMS.minisig does not verify with smfexpand.pub"
+  grep -qxF "Trusted comment: smfexpand $version SHA256SUMS" <<<"$verified" ||
+    fail "the signature's trusted comment does not name smfexpand $version: $verified"
+  # One byte changed: the same signature must fail.
+  mkdir "$scratch/changed"
+  cp "$dist/SHA256SUMS" "$dist/SHA256SUMS.minisig" "$dist/smfexpand.pub" "$scratch/changed/"
+  sed -i '1s/^./x/' "$scratch/changed/SHA256SUMS"
+  cmp -s "$dist/SHA256SUMS" "$scratch/changed/SHA256SUMS" && fail "could not change a copy of SHA256SUMS"
+  if (cd "$scratch/changed" && minisign -Vm SHA256SUMS -p smfexpand.pub >/dev/null 2>&1); then
+    fail "a changed SHA256SUMS verifies with the release's signature"
+  fi
+  grep -q ' smfexpand\.pub$' "$dist/SHA256SUMS" || fail "SHA256SUMS does not list smfexpand.pub"
+  echo "SHA256SUMS.minisig verifies with smfexpand.pub ($(head -n 1 "$dist/smfexpand.pub" | sed 's/.* //')); a changed SHA256SUMS does not"
+else
+  [ ! -e "$dist/smfexpand.pub" ] || fail "smfexpand.pub, but no SHA256SUMS.minisig"
+  [ "${SMFEXPAND_PUBLISH:-}" != 1 ] || fail "a release for publishing, but SHA256SUMS is not signed"
+  echo "not signed: dist/ has no SHA256SUMS.minisig"
+fi
+
+# No secret key anywhere: a minisign secret key's second line begins with
+# "Ed", the key derivation (scrypt or none) and "B2", in base64.
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch"
+secret='^(RWRTY0Iy|RWQAAEIy)'
+if keys=$(grep -rlE "$secret" "$dist" "$scratch"); then
+  fail "a minisign secret key: $keys"
+fi
+echo "no minisign secret key in dist/, its archives or the source"
+
+if [ "${SMFEXPAND_PUBLISH:-}" = 1 ]; then
+  placeholders=$(sed -n 's/^set(SMFEXPAND_PLACEHOLDER_[A-Z]* "\(.*\)")$/\1/p' \
+    "$(dirname "$0")/../cmake/settings.cmake")
+  [ "$(wc -l <<<"$placeholders")" -eq 2 ] || fail "cmake/settings.cmake names no placeholders"
+  while read -r placeholder; do
+    if found=$(grep -rlF "$placeholder" "$scratch"/deb-* "$scratch/rpm-root" "$page"); then
+      fail "a release for publishing names the placeholder $placeholder: $found"
+    fi
+    for arch in amd64 arm64 armhf; do
+      dpkg-deb -I "$dist/smfexpand_${version}_$arch.deb" | grep -qF "$placeholder" &&
+        fail "$arch: the package's control names the placeholder $placeholder"
+    done
+    rpm -qip --changelog "$rpm_file" | grep -qF "$placeholder" &&
+      fail "the RPM names the placeholder $placeholder"
+  done <<<"$placeholders"
+  echo "a release for publishing: signed, and no placeholder in the packages or the page"
+fi

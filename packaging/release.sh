@@ -16,10 +16,44 @@
 #
 # Needs what the presets need (g++ and the cross compilers, mingw-w64,
 # emscripten, Node.js, qemu-user, wine64) and dpkg-dev, lintian, rpm,
-# rpmlint.
+# rpmlint, and minisign to sign.
+#
+# Settings, from the environment:
+#   SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT  the project's home page and the
+#       address for reports, passed on to every build (cmake/settings.cmake);
+#       placeholders where unset
+#   SMFEXPAND_MINISIGN_KEY=FILE  sign SHA256SUMS (SHA256SUMS.minisig), and
+#       publish the public key, smfexpand.pub (packaging/sign-sums.sh);
+#       SMFEXPAND_MINISIGN_PUB=FILE gives that key, which a key with a
+#       password needs. Without a key the release is not signed, and says so.
+#   SMFEXPAND_PUBLISH=1  a release meant for publishing: refused at once
+#       while the home or the contact is a placeholder, or there is no key.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# The settings, checked before anything is built or removed.
+settings=()
+for name in SMFEXPAND_HOMEPAGE SMFEXPAND_CONTACT; do
+  if [ -n "${!name+set}" ]; then
+    settings+=("-D$name=${!name}")
+  fi
+done
+case ${SMFEXPAND_PUBLISH:-} in
+  "" | 0) publish=0 ;;
+  1) publish=1 ;;
+  *) echo "release.sh: SMFEXPAND_PUBLISH is 1 (a release for publishing) or unset, not $SMFEXPAND_PUBLISH" >&2
+    exit 1 ;;
+esac
+cmake "${settings[@]}" -DSMFEXPAND_PUBLISH=$publish -P cmake/settings.cmake
+if ((publish)) && [ -z "${SMFEXPAND_MINISIGN_KEY:-}" ]; then
+  echo "release.sh: SMFEXPAND_MINISIGN_KEY is not set: a release for publishing is signed" >&2
+  exit 1
+fi
+packaging/sign-sums.sh check
+if ((publish)); then
+  echo "a release for publishing: home $SMFEXPAND_HOMEPAGE, contact $SMFEXPAND_CONTACT"
+fi
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
@@ -35,7 +69,7 @@ say() { printf '\n-- %s\n' "$*"; }
 
 # Configures and builds the preset, its log in build/dist/PRESET.log.
 build() {
-  cmake --preset "$1" >"$work/$1.log"
+  cmake --preset "$1" "${settings[@]}" >"$work/$1.log"
   cmake --build --preset "$1" -j "$jobs" >>"$work/$1.log"
 }
 
@@ -139,7 +173,8 @@ rpmlint -c "$root/packaging/rpmlint.toml" "$dist/$rpm_file" |
 grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log"
 
 # One list of all, and beside each file its own (FILE.sha256), which any
-# sha256sum checks, BusyBox's too.
+# sha256sum checks, BusyBox's too; the list signed, where there is a key.
+packaging/sign-sums.sh public-key "$dist"
 (
   cd "$dist"
   files=(*)
@@ -149,5 +184,7 @@ grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log"
     sha256sum -c --quiet "$f.sha256"
   done
 )
+signed=$(packaging/sign-sums.sh sign "$dist" "$version")
 say "dist/"
 cat "$dist/SHA256SUMS"
+echo "$signed"
