@@ -4,7 +4,8 @@
 # - every FILE.sha256 checks with BusyBox's sha256sum, as on Alpine;
 # - every README inside a tarball or the ZIP links only to files it holds;
 # - the ZIP's text files end their lines with CR LF, and its manual is ASCII;
-# - the Windows program declares itself long-path aware;
+# - the Windows program declares itself long-path aware, and has the
+#   version resource of project() (check-version-resource.sh);
 # - the ZIP's entries record no user or group id (extra fields 0x7875,
 #   0x7855, 0x5855) and no time but the release's (0x5455);
 # - the RPM carries the project's changelog and marks its licence, which an
@@ -34,6 +35,13 @@ fail() { echo "check-dist: $*" >&2; exit 1; }
     busybox sha256sum -c "$sum" >/dev/null || fail "$sum does not check with BusyBox"
   done
   echo "every FILE.sha256 checks with BusyBox ($(ls *.sha256 | wc -l) files)"
+  # SHA256SUMS, which the signature covers, lists every file but the
+  # checksums and the signature, and they check.
+  listed=$(sed 's/^[0-9a-f]\{64\}  //' SHA256SUMS | LC_ALL=C sort)
+  present=$(ls | grep -vxE 'SHA256SUMS|SHA256SUMS\.minisig|.*\.sha256' | LC_ALL=C sort)
+  [ "$listed" = "$present" ] || fail "SHA256SUMS lists $(echo $listed), dist/ holds $(echo $present)"
+  sha256sum -c --quiet SHA256SUMS || fail "SHA256SUMS does not check"
+  echo "SHA256SUMS lists and checks every file ($(wc -l <SHA256SUMS))"
 )
 
 # links_resolve FOLDER README: every relative Markdown link of README names
@@ -67,13 +75,14 @@ LC_ALL=C grep -q '[^ -~'$'\r\t'']' "$scratch/$zip_top/smfexpand-manual.txt" &&
   fail "the ZIP's manual is not plain ASCII"
 grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
   fail "smfexpand.exe does not declare itself long-path aware"
+"$(dirname "$0")/check-version-resource.sh" "$scratch/$zip_top/smfexpand.exe" "$version"
 echo "the ZIP: its README links only to what it holds; text with CR LF; an ASCII manual; long paths"
 
 # What the ZIP's entries say of who made them and when: no user or group
 # id, and no time but the release's own (SOURCE_DATE_EPOCH, the commit's,
 # which git archive gave the source tarball's entries).
-epoch=$(TZ=UTC tar -tvzf "$dist/smfexpand-$version.tar.gz" --full-time | head -n 1 |
-  awk '{ print $4 " " $5 }')
+epoch=$(TZ=UTC tar -tvzf "$dist/smfexpand-$version.tar.gz" --full-time |
+  awk 'NR == 1 { print $4 " " $5 }')
 epoch=$(TZ=UTC date -d "$epoch" +%s)
 extras=$(perl "$(dirname "$0")/../cmake/zip_without_owner.pl" --list "$dist/$zip_top.zip")
 [ -n "$extras" ] || fail "zip_without_owner.pl --list read no extra field of the ZIP"
