@@ -105,9 +105,16 @@ add_gzipped(changelog_gz ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/c
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The example of the README, with its expansion, to try the tool on.
-install(FILES examples/README.md examples/scale.mid examples/scale-expanded.mid
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The example of the README, with its expansion, to try the tool on;
+# copied into the build tree for the same reason as the copyright: a
+# checkout's files may be older than the commit, whose time rpmbuild would
+# then not give them, and a checkout made later would give another RPM.
+set(examples "")
+foreach(example README.md scale.mid scale-expanded.mid)
+  configure_file(examples/${example} ${PROJECT_BINARY_DIR}/examples/${example} COPYONLY)
+  list(APPEND examples ${PROJECT_BINARY_DIR}/examples/${example})
+endforeach()
+install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

@@ -2,9 +2,11 @@
 # Writes dist/ for the version in project(): the static Linux programs for
 # x86-64, arm64 and 32-bit ARM (ARMv6 and later) as tarballs, the Debian
 # packages for amd64, arm64 and armhf, the RPM, the Windows ZIP, the web
-# page, the source tarball, and SHA256SUMS over them; lints every package
-# and runs every packaged program on the example. Each file of dist/ gets a
-# FILE.sha256 beside it.
+# page, the source tarball, the public key where there is a signing key
+# (smfexpand.pub), and SHA256SUMS over them, signed with that key
+# (SHA256SUMS.minisig); lints every package and runs every packaged program
+# on the example. Each file of dist/ but SHA256SUMS and its signature gets
+# a FILE.sha256 beside it.
 #
 # Each build is a dist-* preset of CMakePresets.json, in build/dist/PRESET:
 # CMake knows the compilers, and the emulator (qemu-user, Wine) through
