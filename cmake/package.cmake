@@ -3,7 +3,7 @@ include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME smfexpand)
 set(CPACK_PACKAGE_VENDOR "The smfexpand developers")
-set(CPACK_PACKAGE_CONTACT "smfexpand developers <smfexpand@example.org>")
+set(CPACK_PACKAGE_CONTACT "smfexpand developers <${SMFEXPAND_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "expand running status in Standard MIDI Files")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -62,6 +62,11 @@ if(WIN32)
     message(WARNING "groff not found: the package leaves out the manual")
   endif()
   set(CPACK_GENERATOR ZIP)
+  # Without the builder's user and group ids, which CPack's ZIP records.
+  find_program(PERL perl REQUIRED)
+  set(CPACK_SMFEXPAND_PERL ${PERL})
+  set(CPACK_SMFEXPAND_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/zip_post_build.cmake)
   include(CPack)
   return()
 endif()
@@ -120,20 +125,24 @@ if(NOT latest MATCHES "^smfexpand \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "debian/changelog does not begin with version "
     "${PROJECT_VERSION}: ${latest}")
 endif()
-add_gzipped(changelog_gz ${debian}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-# Copied into the build tree, as the other installed files are made there:
-# rpmbuild brings later file times back to SOURCE_DATE_EPOCH, but keeps
-# earlier ones, such as a checkout's.
-configure_file(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright COPYONLY)
+# The packages' copies of the Debian changelog and copyright name the
+# settings' contact where debian/ has the placeholder. Made in the build
+# tree, as the other installed files are: rpmbuild brings later file times
+# back to SOURCE_DATE_EPOCH, but keeps earlier ones, such as a checkout's.
+with_settings(${debian}/changelog ${PROJECT_BINARY_DIR}/changelog)
+with_settings(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright)
+add_gzipped(changelog_gz ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The example of the README, with its expansion, to try the tool on; copied
-# into the build tree first, as the copyright is, for the RPM's file times.
+# The example of the README, with its expansion, to try the tool on;
+# copied into the build tree for the same reason as the copyright: a
+# checkout's files may be older than the commit, whose time rpmbuild would
+# then not give them, and a checkout made later would give another RPM.
 set(examples "")
-foreach(name README.md scale.mid scale-expanded.mid)
-  configure_file(examples/${name} ${PROJECT_BINARY_DIR}/examples/${name} COPYONLY)
-  list(APPEND examples ${PROJECT_BINARY_DIR}/examples/${name})
+foreach(example README.md scale.mid scale-expanded.mid)
+  configure_file(examples/${example} ${PROJECT_BINARY_DIR}/examples/${example} COPYONLY)
+  list(APPEND examples ${PROJECT_BINARY_DIR}/examples/${example})
 endforeach()
 install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
@@ -191,7 +200,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible")
 # The same history as the Debian package's, and the licence marked as one,
 # so that an install without documentation (--excludedocs) keeps it.
-rpm_changelog(${debian}/changelog ${PROJECT_BINARY_DIR}/rpm-changelog)
+rpm_changelog(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

@@ -178,3 +178,20 @@ function(rpm_changelog debian_changelog out)
   endif()
   file(WRITE ${out} "${text}")
 endfunction()
+
+# with_settings(SOURCE OUT): SOURCE with the placeholders of the project's
+# home and contact (CMakeLists.txt) replaced by SMFEXPAND_HOMEPAGE and
+# SMFEXPAND_CONTACT; OUT is written only when that changes it.
+function(with_settings source out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "${SMFEXPAND_PLACEHOLDER_HOMEPAGE}" "${SMFEXPAND_HOMEPAGE}" text "${text}")
+  string(REPLACE "${SMFEXPAND_PLACEHOLDER_CONTACT}" "${SMFEXPAND_CONTACT}" text "${text}")
+  set(old "")
+  if(EXISTS ${out})
+    file(READ ${out} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${out} "${text}")
+  endif()
+endfunction()

@@ -11,7 +11,18 @@ if(WIN32)
   # resource script includes it, so the program is made again when it
   # changes (cli/ says so, where the program is).
   set(SMFEXPAND_EXE_RESOURCES ${PROJECT_SOURCE_DIR}/cli/smfexpand.rc)
-  set(SMFEXPAND_EXE_RESOURCE_DEPENDS ${PROJECT_SOURCE_DIR}/cli/smfexpand.manifest)
+  # Its version resource (what Windows' Properties show) is made from
+  # project() and the holder named in LICENSE, through version_info.h.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SMFEXPAND_COPYRIGHT
+    REGEX "^Copyright " LIMIT_COUNT 1)
+  if(NOT SMFEXPAND_COPYRIGHT)
+    message(FATAL_ERROR "LICENSE names no copyright holder")
+  endif()
+  set(SMFEXPAND_EXE_RESOURCE_INCLUDES ${PROJECT_BINARY_DIR}/cli)
+  configure_file(${PROJECT_SOURCE_DIR}/cli/version_info.h.in
+    ${SMFEXPAND_EXE_RESOURCE_INCLUDES}/version_info.h @ONLY)
+  set(SMFEXPAND_EXE_RESOURCE_DEPENDS ${PROJECT_SOURCE_DIR}/cli/smfexpand.manifest
+    ${SMFEXPAND_EXE_RESOURCE_INCLUDES}/version_info.h)
   # Self-contained programs: the C++ runtime is linked in, so they need only
   # the system's own DLLs.
   add_link_options(-static)

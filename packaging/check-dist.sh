@@ -11,8 +11,11 @@
 #   written, in an empty home and a fresh /usr/local;
 # - the ZIP's text files end their lines with CR LF and are ASCII alone;
 #   its README tries the example in cmd and in PowerShell;
-# - the Windows program declares itself long-path aware, and its PE time
+# - the Windows program declares itself long-path aware, has the version
+#   resource of project() (check-version-resource.sh), and its PE time
 #   stamp is the release's time (SOURCE_DATE_EPOCH);
+# - the ZIP's entries record no user or group id (extra fields 0x7875,
+#   0x7855, 0x5855) and no time but the release's (0x5455);
 # - the source's README names the version only once, and writes no file
 #   under /tmp; its CHANGELOG tells of every kind of file in dist/;
 # - the RPM carries the project's changelog and marks its licence, which an
@@ -20,16 +23,26 @@
 # - each Debian package depends on what its program needs;
 # - every static program (the tarballs', and the armhf package's, which is
 #   the ARMv6 tarball's) holds no glibc, needs no shared library or loader,
-#   and the 32-bit ARM one is code for ARMv6 and earlier.
+#   and the 32-bit ARM one is code for ARMv6 and earlier;
 # - every archive carries the notices of what its program links, by the
 #   build's link map (check-notices.mjs and notices/components.json);
 # - the SBOM is valid CycloneDX and names every file, with what is linked
 #   into each (check-sbom.mjs, with the validator pinned in
-#   packaging/sbom-validator).
+#   packaging/sbom-validator);
+# - the project's home and contact, as told (SMFEXPAND_HOMEPAGE and
+#   SMFEXPAND_CONTACT in the environment; else the release's build
+#   settings), are what the .debs, the RPM, their copyright and changelog,
+#   and the page's footer name;
+# - SHA256SUMS.minisig, where there is one, verifies with smfexpand.pub as
+#   the README says, and a changed SHA256SUMS does not; no minisign secret
+#   key is in dist/ or in the source;
+# - with SMFEXPAND_PUBLISH=1, as release.sh was run: the release is signed
+#   and names no placeholder.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
-need busybox rpm dpkg-deb:dpkg readelf:binutils unzip tar gzip \
-  x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64
+need busybox rpm dpkg-deb:dpkg readelf:binutils unzip tar gzip perl \
+  x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 \
+  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 node:nodejs npm minisign
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +59,13 @@ fail() { echo "check-dist: $*" >&2; exit 1; }
     busybox sha256sum -c "$sum" >/dev/null || fail "$sum does not check with BusyBox"
   done
   echo "every FILE.sha256 checks with BusyBox ($(ls *.sha256 | wc -l) files)"
+  # SHA256SUMS, which the signature covers, lists every file but the
+  # checksums and the signature, and they check.
+  listed=$(sed 's/^[0-9a-f]\{64\}  //' SHA256SUMS | LC_ALL=C sort)
+  present=$(ls | grep -vxE 'SHA256SUMS|SHA256SUMS\.minisig|.*\.sha256' | LC_ALL=C sort)
+  [ "$listed" = "$present" ] || fail "SHA256SUMS lists $(echo $listed), dist/ holds $(echo $present)"
+  sha256sum -c --quiet SHA256SUMS || fail "SHA256SUMS does not check"
+  echo "SHA256SUMS lists and checks every file ($(wc -l <SHA256SUMS))"
 )
 
 # links_resolve FOLDER README: every relative Markdown link of README names
@@ -204,7 +224,8 @@ stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/smfexpand.exe" |
   sed -n 's/^Time\/Date\s*//p')
 [ "$stamp" = "$release_time" ] ||
   fail "smfexpand.exe's PE time stamp is $stamp, not the release's time, $release_time"
-echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; PE time stamp the release's"
+"$(dirname "$0")/check-version-resource.sh" "$scratch/$zip_top/smfexpand.exe" "$version"
+echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; version resource; PE time stamp the release's"
 
 # The source's README: the version said once (in the Download part, the
 # commands say VERSION), and the build's example written in the build tree,
@@ -242,6 +263,26 @@ done <<'KINDS'
 *-web.html web page
 KINDS
 echo "CHANGELOG.md tells of every kind of file in dist/"
+
+# What the ZIP's entries say of who made them and when: no user or group
+# id, and no time but the release's own (SOURCE_DATE_EPOCH, the commit's,
+# which git archive gave the source tarball's entries).
+epoch=$(TZ=UTC tar -tvzf "$dist/smfexpand-$version.tar.gz" --full-time |
+  awk 'NR == 1 { print $4 " " $5 }')
+epoch=$(TZ=UTC date -d "$epoch" +%s)
+extras=$(perl "$(dirname "$0")/../cmake/zip_without_owner.pl" --list "$dist/$zip_top.zip")
+[ -n "$extras" ] || fail "zip_without_owner.pl --list read no extra field of the ZIP"
+while IFS=$'\t' read -r name where id data; do
+  case $id in
+    0x7875 | 0x7855 | 0x5855)
+      fail "the ZIP's $name records its builder's user and group ($where field $id: $data)" ;;
+    0x5455)
+      for t in $data; do
+        [ "$t" = "$epoch" ] || fail "the ZIP's $name has the time $t, not the release's $epoch ($where field 0x5455)"
+      done ;;
+  esac
+done <<<"$extras"
+echo "the ZIP: no user or group ids; every time the release's ($epoch)"
 
 rpm_file=$dist/smfexpand-$version-1.x86_64.rpm
 changelog=$(rpm -qp --changelog "$rpm_file")
@@ -340,3 +381,83 @@ must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
 ((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"
+
+# The home and contact: as told, or as the release's builds were set.
+cache=$(dirname "$0")/../build/dist/dist-deb-amd64/CMakeCache.txt
+homepage=${SMFEXPAND_HOMEPAGE:-$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cache")}
+contact=${SMFEXPAND_CONTACT:-$(sed -n 's/^SMFEXPAND_CONTACT:STRING=//p' "$cache")}
+[ -n "$homepage" ] && [ -n "$contact" ] || fail "no home or contact to check (SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT)"
+maintainer="smfexpand developers <$contact>"
+for arch in amd64 arm64 armhf; do
+  deb=$dist/smfexpand_${version}_$arch.deb
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+    fail "$arch: Maintainer: $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
+  [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
+    fail "$arch: Homepage: $(dpkg-deb -f "$deb" Homepage), not $homepage"
+  doc=$scratch/deb-$arch/usr/share/doc/smfexpand
+  grep -qxF "Upstream-Contact: $maintainer" "$doc/copyright" ||
+    fail "$arch: the copyright's $(grep Upstream-Contact "$doc/copyright")"
+  zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " ||
+    fail "$arch: the changelog's last entry is not signed by $maintainer"
+done
+[ "$(rpm -qp --qf '%{URL}' "$rpm_file")" = "$homepage" ] ||
+  fail "the RPM's URL: $(rpm -qp --qf '%{URL}' "$rpm_file"), not $homepage"
+[ "$(rpm -qp --qf '%{PACKAGER}' "$rpm_file")" = "$maintainer" ] ||
+  fail "the RPM's Packager: $(rpm -qp --qf '%{PACKAGER}' "$rpm_file"), not $maintainer"
+echo "$changelog" | grep -q "^\* .* $maintainer - $version-1$" ||
+  fail "the RPM's changelog is not signed by $maintainer"
+page=$dist/smfexpand-$version-web.html
+footer=$(sed -n '/<footer>/,/<\/footer>/p' "$page" | sed '/<details>/,$d')
+grep -qF "<a href=\"$homepage\">" <<<"$footer" || fail "the page's footer does not link to $homepage: $footer"
+grep -qF "<a href=\"mailto:$contact\">" <<<"$footer" || fail "the page's footer does not name $contact: $footer"
+echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog) and the page's footer"
+
+# The signature, checked as the README tells users to.
+if [ -f "$dist/SHA256SUMS.minisig" ]; then
+  [ -f "$dist/smfexpand.pub" ] || fail "SHA256SUMS.minisig, but no smfexpand.pub"
+  verified=$(cd "$dist" && minisign -Vm SHA256SUMS -p smfexpand.pub) ||
+    fail "SHA256SUMS.minisig does not verify with smfexpand.pub"
+  grep -qxF "Trusted comment: smfexpand $version SHA256SUMS" <<<"$verified" ||
+    fail "the signature's trusted comment does not name smfexpand $version: $verified"
+  # One byte changed: the same signature must fail.
+  mkdir "$scratch/changed"
+  cp "$dist/SHA256SUMS" "$dist/SHA256SUMS.minisig" "$dist/smfexpand.pub" "$scratch/changed/"
+  sed -i '1s/^./x/' "$scratch/changed/SHA256SUMS"
+  cmp -s "$dist/SHA256SUMS" "$scratch/changed/SHA256SUMS" && fail "could not change a copy of SHA256SUMS"
+  if (cd "$scratch/changed" && minisign -Vm SHA256SUMS -p smfexpand.pub >/dev/null 2>&1); then
+    fail "a changed SHA256SUMS verifies with the release's signature"
+  fi
+  grep -q ' smfexpand\.pub$' "$dist/SHA256SUMS" || fail "SHA256SUMS does not list smfexpand.pub"
+  echo "SHA256SUMS.minisig verifies with smfexpand.pub ($(head -n 1 "$dist/smfexpand.pub" | sed 's/.* //')); a changed SHA256SUMS does not"
+else
+  [ ! -e "$dist/smfexpand.pub" ] || fail "smfexpand.pub, but no SHA256SUMS.minisig"
+  [ "${SMFEXPAND_PUBLISH:-}" != 1 ] || fail "a release for publishing, but SHA256SUMS is not signed"
+  echo "not signed: dist/ has no SHA256SUMS.minisig"
+fi
+
+# No secret key anywhere: a minisign secret key's second line begins with
+# "Ed", the key derivation (scrypt or none) and "B2", in base64.
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch"
+secret='^(RWRTY0Iy|RWQAAEIy)'
+if keys=$(grep -rlE "$secret" "$dist" "$scratch"); then
+  fail "a minisign secret key: $keys"
+fi
+echo "no minisign secret key in dist/, its archives or the source"
+
+if [ "${SMFEXPAND_PUBLISH:-}" = 1 ]; then
+  placeholders=$(sed -n 's/^set(SMFEXPAND_PLACEHOLDER_[A-Z]* "\(.*\)")$/\1/p' \
+    "$(dirname "$0")/../cmake/settings.cmake")
+  [ "$(wc -l <<<"$placeholders")" -eq 2 ] || fail "cmake/settings.cmake names no placeholders"
+  while read -r placeholder; do
+    if found=$(grep -rlF "$placeholder" "$scratch"/deb-* "$scratch/rpm-root" "$page"); then
+      fail "a release for publishing names the placeholder $placeholder: $found"
+    fi
+    for arch in amd64 arm64 armhf; do
+      dpkg-deb -I "$dist/smfexpand_${version}_$arch.deb" | grep -qF "$placeholder" &&
+        fail "$arch: the package's control names the placeholder $placeholder"
+    done
+    rpm -qip --changelog "$rpm_file" | grep -qF "$placeholder" &&
+      fail "the RPM names the placeholder $placeholder"
+  done <<<"$placeholders"
+  echo "a release for publishing: signed, and no placeholder in the packages or the page"
+fi

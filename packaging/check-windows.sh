@@ -4,10 +4,11 @@
 # - smfexpand.exe imports only the system's own DLLs;
 # - the ZIP holds the program, its texts and the example;
 # - the program declares itself long-path aware;
-# - the ZIP carries the notices of what the link map says is linked in.
+# - the ZIP carries the notices of what the link map says is linked in;
+# - its version resource is the version of project() (check-version-resource.sh).
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
-need x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 unzip
+need x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 unzip node:nodejs
 build=$1
 fail() { echo "check-windows: $*" >&2; exit 1; }
 
@@ -30,3 +31,5 @@ rm -rf "$unzipped"
 unzip -q "${zips[0]}" -d "$unzipped"
 node "$(dirname "$0")/check-notices.mjs" ZIP "$build/smfexpand.map" "$unzipped"/smfexpand-*-win64/notices
 rm -rf "$unzipped"
+packaging_dir=$(dirname "$0")
+"$packaging_dir/check-version-resource.sh" "$build/smfexpand.exe" "$(cat "$build/version.txt")"

@@ -3,9 +3,11 @@
 # x86-64, arm64 and 32-bit ARM (ARMv6 and later) as tarballs, the Debian
 # packages for amd64, arm64 and armhf, the RPM, the Windows ZIP, the web
 # page, the source tarball, the SBOM naming every file and what is linked
-# into each, and SHA256SUMS over them; lints every package and runs every
-# packaged program on the example. Each file of dist/ gets a FILE.sha256
-# beside it.
+# into each, the public key where there is a signing key (smfexpand.pub),
+# and SHA256SUMS over them, signed with that key (SHA256SUMS.minisig);
+# lints every package and runs every packaged program on the example. Each
+# file of dist/ but SHA256SUMS and its signature gets a FILE.sha256 beside
+# it.
 #
 # Each build is a dist-* preset of CMakePresets.json, in build/dist/PRESET:
 # CMake knows the compilers, and the emulator (qemu-user, Wine) through
@@ -15,9 +17,22 @@
 # paths stay out of the programs, archives have sorted names and fixed
 # owners and modes, so two runs from two clones give the same bytes.
 #
-# Needs what the presets need (g++ and the cross compilers, mingw-w64,
-# emscripten, Node.js, qemu-user, wine64) and dpkg-dev, lintian, rpm,
-# rpmlint: it checks for them first, and names what is missing.
+# Needs what the presets need (g++ and the cross compilers, musl-dev for
+# amd64, arm64 and armel, mingw-w64, emscripten, Node.js, qemu-user,
+# wine64) and dpkg-dev, lintian, rpm, rpmlint, and minisign to sign: it
+# checks for its tools first, and names what is missing (the musl
+# toolchain files name a missing musl-dev).
+#
+# Settings, from the environment:
+#   SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT  the project's home page and the
+#       address for reports, passed on to every build (cmake/settings.cmake);
+#       placeholders where unset
+#   SMFEXPAND_MINISIGN_KEY=FILE  sign SHA256SUMS (SHA256SUMS.minisig), and
+#       publish the public key, smfexpand.pub (packaging/sign-sums.sh);
+#       SMFEXPAND_MINISIGN_PUB=FILE gives that key, which a key with a
+#       password needs. Without a key the release is not signed, and says so.
+#   SMFEXPAND_PUBLISH=1  a release meant for publishing: refused at once
+#       while the home or the contact is a placeholder, or there is no key.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need cmake git gzip tar unzip file readelf:binutils sha256sum:coreutils \
@@ -26,9 +41,32 @@ need cmake git gzip tar unzip file readelf:binutils sha256sum:coreutils \
   arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
   arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 emcc:emscripten \
-  node:nodejs npm qemu-aarch64:qemu-user qemu-arm:qemu-user
+  node:nodejs npm qemu-aarch64:qemu-user qemu-arm:qemu-user perl
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# The settings, checked before anything is built or removed.
+settings=()
+for name in SMFEXPAND_HOMEPAGE SMFEXPAND_CONTACT; do
+  if [ -n "${!name+set}" ]; then
+    settings+=("-D$name=${!name}")
+  fi
+done
+case ${SMFEXPAND_PUBLISH:-} in
+  "" | 0) publish=0 ;;
+  1) publish=1 ;;
+  *) echo "release.sh: SMFEXPAND_PUBLISH is 1 (a release for publishing) or unset, not $SMFEXPAND_PUBLISH" >&2
+    exit 1 ;;
+esac
+cmake "${settings[@]}" -DSMFEXPAND_PUBLISH=$publish -P cmake/settings.cmake
+if ((publish)) && [ -z "${SMFEXPAND_MINISIGN_KEY:-}" ]; then
+  echo "release.sh: SMFEXPAND_MINISIGN_KEY is not set: a release for publishing is signed" >&2
+  exit 1
+fi
+packaging/sign-sums.sh check
+if ((publish)); then
+  echo "a release for publishing: home $SMFEXPAND_HOMEPAGE, contact $SMFEXPAND_CONTACT"
+fi
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
@@ -48,7 +86,7 @@ say() { printf '\n-- %s\n' "$*"; }
 
 # Configures and builds the preset, its log in build/dist/PRESET.log.
 build() {
-  cmake --preset "$1" >"$work/$1.log"
+  cmake --preset "$1" "${settings[@]}" >"$work/$1.log"
   cmake --build --preset "$1" -j "$jobs" >>"$work/$1.log"
 }
 
@@ -169,7 +207,8 @@ say "SBOM"
 node packaging/sbom.mjs "$dist" "$links" "$version"
 
 # One list of all, and beside each file its own (FILE.sha256), which any
-# sha256sum checks, BusyBox's too.
+# sha256sum checks, BusyBox's too; the list signed, where there is a key.
+packaging/sign-sums.sh public-key "$dist"
 (
   cd "$dist"
   files=(*)
@@ -179,5 +218,7 @@ node packaging/sbom.mjs "$dist" "$links" "$version"
     sha256sum -c --quiet "$f.sha256"
   done
 )
+signed=$(packaging/sign-sums.sh sign "$dist" "$version")
 say "dist/"
 cat "$dist/SHA256SUMS"
+echo "$signed"

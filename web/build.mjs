@@ -1,20 +1,22 @@
 // Builds the self-contained page:
-//   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE
+//   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE CONTACT
 // The tool's WebAssembly module (with the module embedded) and the page's
 // modules in src/, each script bundled by esbuild (from NODE_MODULES), are
 // put into index.html, so that the page needs nothing beside it, opened
 // from disk or from any static server; so are the licences of all that it
-// holds, and the version and address of the project.
+// holds, and the version, address and contact (an e-mail address) of the
+// project.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [toolJs, outHtml, nodeModules, projectLicense, version, homepage] =
+const [toolJs, outHtml, nodeModules, projectLicense, version, homepage, contact] =
   process.argv.slice(2);
-if (!/^\d+\.\d+\.\d+$/.test(version ?? '') || !/^https:\/\//.test(homepage ?? '')) {
-  throw new Error('usage: node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE');
+if (!/^\d+\.\d+\.\d+$/.test(version ?? '') || !/^https:\/\//.test(homepage ?? '')
+    || !/^[^\s@<>"]+@[^\s@<>"]+$/.test(contact ?? '')) {
+  throw new Error('usage: node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE CONTACT');
 }
 const read = (path) => readFileSync(path, 'utf8');
 const esbuild = createRequire(join(nodeModules, 'package.json'))('esbuild');
@@ -63,6 +65,7 @@ const pieces = {
   '/*LICENCES*/': escapeHtml(licences),
   '/*VERSION*/': escapeHtml(version),
   '/*HOMEPAGE*/': escapeHtml(homepage),
+  '/*CONTACT*/': escapeHtml(contact),
 };
 let html = read(join(here, 'index.html'));
 for (const [mark, text] of Object.entries(pieces)) {

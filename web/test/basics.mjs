@@ -3,7 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, mkdtempSync, readdirSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -33,15 +33,28 @@ for (const [where, url] of origins) describe(where, () => {
     assert.match(text, /If the browser asks whether to let this site see the folder's files, or to “upload” them, it means only that this page may read them: nothing is sent anywhere\./);
   });
 
-  test('shows the version set in project() and where the project lives', async () => {
+  test('shows the version set in project(), where the project lives and where reports go', async () => {
     const cmake = readFileSync(join(root, 'CMakeLists.txt'), 'utf8');
     const version = cmake.match(/project\(smfexpand VERSION ([0-9.]+)/)[1];
-    const homepage = cmake.match(/HOMEPAGE_URL "([^"]+)"/)[1];
+    // The home and contact the page was built with: the settings in the
+    // build tree's cache beside it, else the environment's, else the
+    // placeholders.
+    const setting = (name) => {
+      let cache = '';
+      try {
+        cache = readFileSync(join(dirname(pagePath), 'CMakeCache.txt'), 'utf8');
+      } catch { /* a page outside its build tree */ }
+      return cache.match(new RegExp(`^${name}:STRING=(.*)$`, 'm'))?.[1] ?? process.env[name] ??
+        cmake.match(new RegExp(`set\\(${name.replace('SMFEXPAND_', 'SMFEXPAND_PLACEHOLDER_')} "([^"]+)"`))[1];
+    };
+    const homepage = setting('SMFEXPAND_HOMEPAGE');
+    const contact = setting('SMFEXPAND_CONTACT');
     const footer = await page.$eval('footer', (f) => ({
       text: f.innerText, links: [...f.querySelectorAll('a')].map((a) => a.href),
     }));
     assert.match(footer.text, new RegExp(`smfexpand ${version.replace(/\./g, '\\.')}\\b`));
     assert.ok(footer.links.includes(homepage), footer.links.join(' '));
+    assert.ok(footer.links.includes(`mailto:${contact}`), footer.links.join(' '));
   });
 
   test('carries the notices of what it embeds, and only those', async () => {

@@ -1,0 +1,57 @@
+# Where the project lives and where reports go: SMFEXPAND_HOMEPAGE (an
+# https:// address) and SMFEXPAND_CONTACT (an e-mail address), named in
+# the packages, the web page and the Debian files the packages carry.
+# Included by CMakeLists.txt before project(), where they are cache
+# variables; and run by packaging/release.sh before it builds anything,
+#   cmake [-DSMFEXPAND_HOMEPAGE=...] [-DSMFEXPAND_CONTACT=...]
+#         [-DSMFEXPAND_PUBLISH=1] -P cmake/settings.cmake
+# which stops, naming the setting, where one is malformed, or, for a
+# release meant for publishing, still a placeholder.
+#
+# The defaults are placeholders, which debian/ names too: the packages'
+# copies of its files are given the settings (with_settings()).
+set(SMFEXPAND_PLACEHOLDER_HOMEPAGE "https://example.org/smfexpand")
+set(SMFEXPAND_PLACEHOLDER_CONTACT "smfexpand@example.org")
+if(CMAKE_SCRIPT_MODE_FILE)
+  foreach(setting HOMEPAGE CONTACT)
+    if(NOT DEFINED SMFEXPAND_${setting})
+      set(SMFEXPAND_${setting} "${SMFEXPAND_PLACEHOLDER_${setting}}")
+    endif()
+  endforeach()
+else()
+  set(SMFEXPAND_HOMEPAGE "${SMFEXPAND_PLACEHOLDER_HOMEPAGE}" CACHE STRING
+    "The project's home page, https://...")
+  set(SMFEXPAND_CONTACT "${SMFEXPAND_PLACEHOLDER_CONTACT}" CACHE STRING
+    "The e-mail address that reports, security ones too, go to")
+endif()
+
+# Each is written into HTML attributes, package fields and e-mail headers:
+# no white space, quotes, angle brackets or backslashes.
+if(NOT SMFEXPAND_HOMEPAGE MATCHES "^https://([a-zA-Z0-9.-]+)(:[0-9]+)?(/[^] \t\"'<>\\[]*)?$")
+  message(FATAL_ERROR "SMFEXPAND_HOMEPAGE is not an https:// address: \"${SMFEXPAND_HOMEPAGE}\"")
+endif()
+set(host_HOMEPAGE ${CMAKE_MATCH_1})
+if(NOT SMFEXPAND_CONTACT MATCHES "^[a-zA-Z0-9._%+-]+@([a-zA-Z0-9-]+(\\.[a-zA-Z0-9-]+)+)$")
+  message(FATAL_ERROR "SMFEXPAND_CONTACT is not an e-mail address: \"${SMFEXPAND_CONTACT}\"")
+endif()
+set(host_CONTACT ${CMAKE_MATCH_1})
+
+# A release for publishing names a real home and a real address: not the
+# placeholders, nor a name kept for examples or for nothing (RFC 2606:
+# example.com, .net, .org, .example, .invalid, .localhost). CI's tests use
+# .test, the name kept for testing.
+if(SMFEXPAND_PUBLISH)
+  set(what_HOMEPAGE "home page")
+  set(what_CONTACT "address for reports")
+  foreach(setting HOMEPAGE CONTACT)
+    string(TOLOWER "${host_${setting}}" host)
+    if(SMFEXPAND_${setting} STREQUAL SMFEXPAND_PLACEHOLDER_${setting}
+       OR host MATCHES "(^|\\.)(example\\.(com|net|org)|example|invalid|localhost)$")
+      message(FATAL_ERROR "SMFEXPAND_${setting} is still a placeholder "
+        "(${SMFEXPAND_${setting}}): a release for publishing must name the "
+        "project's real ${what_${setting}}")
+    endif()
+  endforeach()
+endif()
+unset(host_HOMEPAGE)
+unset(host_CONTACT)
