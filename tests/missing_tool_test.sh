@@ -61,9 +61,10 @@ release.sh file file
 release.sh rpmlint rpmlint
 check-dist.sh busybox busybox dist
 check-dist.sh readelf binutils dist
+check-dist.sh minisign minisign dist
 check-windows.sh unzip unzip build/windows
 check-deb-install.sh man man-db some.deb
-compare-dists.sh diffoscope diffoscope-minimal dist other-dist
+compare-dists.sh cmp diffutils dist other-dist
 lint-debian.sh lintian lintian some.deb
 CASES
 
