@@ -5,10 +5,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  root, examples, browserName, serverUrl, openPage, expand,
-  downloadZip, fetchBytes, assertSameAsCli, writeInput, hex, header,
-  track,
+  root, examples, browserName, serverUrl, openPage, expand, downloadZip, fetchBytes,
+  assertSameAsCli, writeInput,
 } from './harness.mjs';
+import { hex, header, track } from './midi.mjs';
 
 describe('odd files and what the page says of them', () => {
   let page;
