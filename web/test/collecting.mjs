@@ -78,8 +78,6 @@ describe('the run\'s report', () => {
         if (this.download.endsWith('.zip')) return window.zipped.push(this.download);
         return click.call(this);
       };
-      // Told once a task: the ZIP asked for and cleared in one are told
-      // as the status after both.
       const status = document.getElementById('zip-status');
       new MutationObserver(() => window.said.push(status.textContent))
         .observe(status, { childList: true, characterData: true, subtree: true });
@@ -93,9 +91,12 @@ describe('the run\'s report', () => {
     await page.click('#download-all');
     await page.waitForFunction(() => /is ready/.test(document.getElementById('zip-status').textContent));
     assert.deepEqual(await page.evaluate(() => window.zipped), ['smfexpand-expanded.zip']);
-    const said = await page.evaluate(() => window.said);
-    assert.deepEqual(said.filter((text) => !/^Making the ZIP: /.test(text)).map((text) => text.replace(/ \(.*\)\.$/, '')),
-      ['', 'Making the ZIP of 1 file…', 'The ZIP of 1 file is ready']);
+    // The status, from Clear on (WebKit tells the first ZIP's start too):
+    // nothing of the first ZIP after it.
+    const said = (await page.evaluate(() => window.said)).filter((text) => !/^Making the ZIP: /.test(text))
+      .map((text) => text.replace(/ \(.*\)\.$/, ''));
+    assert.deepEqual(said.slice(said.indexOf('')), ['', 'Making the ZIP of 1 file…', 'The ZIP of 1 file is ready']);
+    assert.ok(said.indexOf('') <= 1, said.join(' | '));
     await page.close();
   });
 });

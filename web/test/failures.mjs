@@ -24,8 +24,7 @@ describe('a worker that dies', () => {
         postMessage(...args) {
           if (!this.dies) return super.postMessage(...args);
           this.dies = false;
-          this.terminate();
-          setTimeout(() => this.dispatchEvent(new ErrorEvent('error', { message: 'out of memory', cancelable: true })));
+          this.dispatchEvent(new ErrorEvent('error', { message: 'out of memory', cancelable: true }));
           return undefined;
         }
       };

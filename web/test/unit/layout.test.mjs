@@ -42,7 +42,7 @@ test('no module of the page keeps state at its top level', () => {
   assert.ok(!mutation('table').test('x = table[n] === c;'));
 });
 
-const imports = (name) => [...text(name).matchAll(/^import\s[^;]*?from\s+'\.\/([\w-]+\.js)'/gm)]
+const imports = (name) => [...text(name).matchAll(/\bimport\s(?:[^;'"]*?from\s+)?'\.\/([\w-]+\.js)'/g)]
   .map((m) => m[1]);
 
 test('views import the store and the helpers, never each other; only page.js wires them', () => {
