@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { examples, serverUrl, openPage, expand } from './harness.mjs';
+import { examples, serverUrl, openPage, waitForRows, rowsOf } from './harness.mjs';
 
 describe('a worker that dies', () => {
   test('leaves no row unfinished, and the next file is copied', async () => {
@@ -29,11 +29,17 @@ describe('a worker that dies', () => {
         }
       };
     });
-    const rows = await expand(page, [join(examples, 'scale.mid'), join(examples, 'scale.mid')]);
-    assert.equal(rows[0].state, 'unreadable');
-    assert.match(rows[0].text, /stopped the copy/);
-    assert.equal(rows[1].state, 'expanded');
-    assert.match(await page.$eval('#summary', (p) => p.textContent), /^1 expanded, .*, 1 could not be read,/);
+    const files = await page.$('#files');
+    await files.uploadFile(join(examples, 'scale.mid'), join(examples, 'scale.mid'));
+    await waitForRows(page, 2);
+    // The next file at once, while the pool's workers are still kept.
+    await files.uploadFile(join(examples, 'scale.mid'));
+    await waitForRows(page, 3);
+    const rows = await rowsOf(page);
+    assert.deepEqual(rows.map((row) => row.state), ['unreadable', 'expanded', 'expanded']);
+    assert.match(await page.$eval('#results tbody tr', (row) => row.textContent),
+      /Could not be read: the browser stopped the copy, most likely for want of memory\./);
+    assert.match(await page.$eval('#summary', (p) => p.textContent), /^2 expanded, .*, 1 could not be read,/);
     await page.close();
   });
 });
