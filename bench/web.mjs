@@ -13,7 +13,8 @@
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built; web/ needs `npm ci` for puppeteer-core). Work files go
 // to build/bench-web/. ONLY=small,large,zip,folder,memory runs those parts
-// alone. BESIDE=OTHER.html measures another build of the page too (an
+// alone. PAGE=OTHER.html measures another build of the page in place of
+// build/web/index.html; BESIDE=OTHER.html measures another build too (an
 // older one, say), in the same runs, taking turns with this one, for the
 // small and large files and the ZIP.
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -27,7 +28,7 @@ const { default: puppeteer } = await import(
   pathToFileURL(join(root, 'web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js')).href);
 const cli = join(root, 'build/release/smfexpand');
 const makeMidi = join(root, 'build/release/bench/make_midi');
-const pagePath = join(root, 'build/web/index.html');
+const pagePath = process.env.PAGE ? resolve(process.env.PAGE) : join(root, 'build/web/index.html');
 const work = join(root, 'build/bench-web');
 const smallCount = Number(process.env.SMALL_FILES || 1040);
 const only = process.env.ONLY ? process.env.ONLY.split(',') : null;

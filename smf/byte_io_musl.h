@@ -93,9 +93,18 @@ bool stream_layout_holds() {
   return holds;
 }
 
-// Whether the library's own streams are laid out as MuslStream says,
-// checked once as the tool starts, before main: a constant from then on.
-inline const bool kMuslLayoutHolds = stream_layout_holds<MuslStream>();
+// A build of the copier for its tests may take the library's calls alone,
+// as where the layout does not hold (SMFEXPAND_LIBRARY_BYTE_CALLS=1), to
+// copy every case through them.
+#ifndef SMFEXPAND_LIBRARY_BYTE_CALLS
+#define SMFEXPAND_LIBRARY_BYTE_CALLS 0
+#endif
+
+// Whether the library's own streams are laid out as MuslStream says, and
+// the byte calls go through it: checked once as the tool starts, before
+// main, and a constant from then on.
+inline const bool kMuslLayoutHolds =
+    !SMFEXPAND_LIBRARY_BYTE_CALLS && stream_layout_holds<MuslStream>();
 
 inline int read_byte(std::FILE *in) {
   return kMuslLayoutHolds ? read_buffered_byte<MuslStream>(in)
