@@ -13,7 +13,10 @@
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built; web/ needs `npm ci` for puppeteer-core). Work files go
 // to build/bench-web/. ONLY=small,large,zip,folder,memory runs those parts
-// alone.
+// alone. PAGE=OTHER.html measures another build of the page in place of
+// build/web/index.html; BESIDE=OTHER.html measures another build too (an
+// older one, say), in the same runs, taking turns with this one, for the
+// small and large files and the ZIP.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -25,10 +28,13 @@ const { default: puppeteer } = await import(
   pathToFileURL(join(root, 'web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js')).href);
 const cli = join(root, 'build/release/smfexpand');
 const makeMidi = join(root, 'build/release/bench/make_midi');
-const pagePath = join(root, 'build/web/index.html');
+const pagePath = process.env.PAGE ? resolve(process.env.PAGE) : join(root, 'build/web/index.html');
 const work = join(root, 'build/bench-web');
 const smallCount = Number(process.env.SMALL_FILES || 1040);
 const only = process.env.ONLY ? process.env.ONLY.split(',') : null;
+const beside = process.env.BESIDE ? resolve(process.env.BESIDE) : null;
+// The pages measured: this build's, and the one beside it.
+const pages = [['page', pagePath], ...(beside ? [[`beside (${beside})`, beside]] : [])];
 const wanted = (part) => !only || only.includes(part);
 
 rmSync(work, { recursive: true, force: true });
@@ -91,9 +97,9 @@ async function watchStalls(page) {
   });
 }
 
-async function openPage() {
+async function openPage(path = pagePath) {
   const page = await browser.newPage();
-  await page.goto(pathToFileURL(pagePath).href, { waitUntil: 'load' });
+  await page.goto(pathToFileURL(path).href, { waitUntil: 'load' });
   return page;
 }
 async function giveAndWait(page, paths) {
@@ -117,25 +123,32 @@ async function giveAndWait(page, paths) {
 const rounds = Number(process.env.ROUNDS || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 async function compare(what, paths, cliRun) {
-  const pageTimes = [];
+  const pageTimes = pages.map(() => []);
   const cliTimes = [];
   for (let i = 0; i < rounds; i++) {
-    // Each run starts with nothing left for the disk to write.
-    execFileSync('sync');
-    const page = await openPage();
-    pageTimes.push(await giveAndWait(page, paths));
-    await page.close();
+    // The pages take turns at going first.
+    const order = [...pages.entries()];
+    if (i % 2) order.reverse();
+    for (const [n, [, path]] of order) {
+      // Each run starts with nothing left for the disk to write.
+      execFileSync('sync');
+      const page = await openPage(path);
+      pageTimes[n].push(await giveAndWait(page, paths));
+      await page.close();
+    }
     execFileSync('sync');
     cliTimes.push(cliRun());
   }
-  results.push([what, median(pageTimes), median(cliTimes)]);
+  for (const [n, [name]] of pages.entries()) {
+    results.push([`${what}${beside ? `, ${name}` : ''}`, median(pageTimes[n]), median(cliTimes)]);
+  }
 }
 
 const results = [];
 if (wanted('small')) await compare(`${smallCount} small files`, smallFiles, cliSmall);
 if (wanted('large')) await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
-if (wanted('zip')) {
-  const page = await openPage();
+if (wanted('zip')) for (const [name, path] of pages) {
+  const page = await openPage(path);
   await giveAndWait(page, [join(work, 'large.mid')]);
   // The page's thread while the ZIP of the result is made.
   await watchStalls(page);
@@ -147,7 +160,7 @@ if (wanted('zip')) {
   await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
   const zipTime = seconds(start);
   const stall = await page.evaluate(() => window.longestStall);
-  console.log(`"Download all" of the 256 MiB result: ${zipTime.toFixed(2)} s; ` +
+  console.log(`${beside ? `${name}: ` : ''}"Download all" of the 256 MiB result: ${zipTime.toFixed(2)} s; ` +
     `the page's thread stalled at most ${stall.toFixed(0)} ms`);
   await page.close();
 }

@@ -109,18 +109,27 @@ bool stream_layout_holds() {
   return holds;
 }
 
-// Whether the library's own streams are laid out as MuslStream says. A
-// static program holds its C library, so the build checks that library
-// (cmake/platform.cmake runs stream_layout_holds on it) and each byte need
-// not ask again: the question cost 7% of the instructions. Elsewhere (the
-// web page) it is checked once as the tool starts, by a dynamic
-// initialiser that runs before main: a constant from then on. Read before
-// that (from another static initialiser), it is still zero, false: the
-// library's own calls, the safe path.
-#if defined(SMFEXPAND_MUSL_LAYOUT_CHECKED)
+// A build of the copier for its tests may take the library's calls alone,
+// as where the layout does not hold (SMFEXPAND_LIBRARY_BYTE_CALLS=1), to
+// copy every case through them.
+#ifndef SMFEXPAND_LIBRARY_BYTE_CALLS
+#define SMFEXPAND_LIBRARY_BYTE_CALLS 0
+#endif
+
+// Whether the library's own streams are laid out as MuslStream says, and
+// the byte calls go through it. A static program holds its C library, so
+// the build checks that library (cmake/platform.cmake runs
+// stream_layout_holds on it) and each byte need not ask again: the
+// question cost 7% of the instructions. Elsewhere (the web page) it is
+// checked once as the tool starts, by a dynamic initialiser that runs
+// before main: a constant from then on. Read before that (from another
+// static initialiser), it is still zero, false: the library's own calls,
+// the safe path.
+#if defined(SMFEXPAND_MUSL_LAYOUT_CHECKED) && !SMFEXPAND_LIBRARY_BYTE_CALLS
 inline constexpr bool kMuslLayoutHolds = true;
 #else
-inline const bool kMuslLayoutHolds = stream_layout_holds<MuslStream>();
+inline const bool kMuslLayoutHolds =
+    !SMFEXPAND_LIBRARY_BYTE_CALLS && stream_layout_holds<MuslStream>();
 #endif
 
 inline int read_byte(std::FILE *in) {

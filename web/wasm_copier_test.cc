@@ -6,7 +6,10 @@
 // through the command line's run);
 // every whole-file fixture must give what the in-memory reference gives;
 // and the C library's streams must be laid out as the byte calls assume
-// (or those calls would be the library's, slower). Prints what differs;
+// (or those calls would be the library's, slower). It runs twice: on the
+// copier as the page has it, and on the copier built with the library's
+// byte calls alone (wasm_copier_library_calls), which must copy every case
+// as well. Prints what differs;
 // exits 1 if anything does.
 #include <unistd.h>
 
@@ -51,9 +54,15 @@ void fail(const std::string &what) {
   ++failures;
 }
 
+// The library's streams are laid out as MuslStream says, and the copier
+// takes the byte calls its build asks for: the buffered ones, or in the
+// build for this test the library's own.
 void check_layouts() {
-  if (!kMuslLayoutHolds || !stream_layout_holds<MuslStream>()) {
+  if (!stream_layout_holds<MuslStream>()) {
     fail("the C library's streams are not laid out as MuslStream says");
+  }
+  if (kMuslLayoutHolds == static_cast<bool>(SMFEXPAND_LIBRARY_BYTE_CALLS)) {
+    fail("the copier does not take the byte calls its build asks for");
   }
   if (stream_layout_holds<Shifted<1>>() || stream_layout_holds<Shifted<2>>() ||
       stream_layout_holds<Shifted<5>>()) {
@@ -154,9 +163,10 @@ int main() {
     run_fixture(f);
   }
   std::fprintf(stderr,
-               "%zu cases and %zu fixtures in WebAssembly: %d failed, %d "
-               "left out\n",
-               cases.size(), fixtures.size(), failures, left_out);
+               "%zu cases and %zu fixtures in WebAssembly, through the %s "
+               "byte calls: %d failed, %d left out\n",
+               cases.size(), fixtures.size(),
+               kMuslLayoutHolds ? "buffered" : "library's", failures, left_out);
   return failures == 0 && cases.size() > 40 && fixtures.size() > 40 &&
                  left_out < 3
              ? 0

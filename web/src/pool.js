@@ -1,7 +1,7 @@
 // The workers that copy the files: a queue, a pool of workers within a
 // memory budget, and their shutdown when idle. It knows nothing of the
-// page: it is given the workers' script (by a function, asked when the
-// first worker starts) and jobs (anything with a `file`), and tells of
+// page: it is given a way to make a worker (`makeWorker()`, see
+// workers.js) and jobs (anything with a `file`), and tells of
 // each job by an event whose `detail` is { job, ... }:
 //   started   a large file's copy has begun
 //   progress  { fraction } of a large file read
@@ -9,6 +9,8 @@
 //   unread    { error } the file could not be read, by the worker or the page
 //   failed    { reason } the copy threw, or its worker died
 //   idle      nothing is left to copy (the workers go a moment later)
+import { createQueue } from './queue.js';
+
 const MiB = 1024 * 1024;
 
 // Small files a worker is given at once, and copies in turn: it then never
@@ -19,12 +21,11 @@ const smallFile = MiB;
 // How long idle workers are kept.
 const idleFor = 1000;
 
-export function createPool({ workerSource, memoryBudget,
-  size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)) }) {
+export function createPool({ makeWorker, memoryBudget,
+  size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)), idleMs = idleFor }) {
   const events = new EventTarget();
   const emit = (type, detail) => events.dispatchEvent(new CustomEvent(type, { detail }));
-  const queue = [];   // jobs not yet given to a worker; from `head` on
-  let head = 0;
+  const queue = createQueue();  // jobs not yet given to a worker
   const workers = []; // { worker, jobs, posted }
   let running = 0;    // bytes of the files being copied
   let idleTimer = 0;
@@ -34,13 +35,8 @@ export function createPool({ workerSource, memoryBudget,
 
   const busy = () => workers.some((slot) => slot.jobs.length > 0);
 
-  // One URL for the workers' script, kept: making one is a call to
-  // Chromium's browser process that waits behind all it has to do, which
-  // just after a large folder was read is most of a second.
-  let scriptUrl = null;
   function startWorker() {
-    scriptUrl ??= URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
-    const slot = { worker: new Worker(scriptUrl), jobs: [], posted: Promise.resolve() };
+    const slot = { worker: makeWorker(), jobs: [], posted: Promise.resolve() };
     slot.worker.onmessage = (event) => answered(slot, event.data);
     // A worker that dies (for want of memory, say) takes its files with it;
     // another takes their place.
@@ -75,8 +71,7 @@ export function createPool({ workerSource, memoryBudget,
     if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
       // Read again, by the page this time.
       job.readByPage = true;
-      if (head > 0) queue[--head] = job;
-      else queue.unshift(job);
+      queue.unshift(job);
     } else if (message.kind === 'unread') {
       emit('unread', { job, error: message.error });
     } else if (message.kind === 'failed') {
@@ -127,27 +122,23 @@ export function createPool({ workerSource, memoryBudget,
   // Gives the waiting files to workers, in order, while their memory fits;
   // one file always runs, however large.
   function schedule() {
-    while (head < queue.length) {
-      const job = queue[head];
+    while (queue.size) {
+      const job = queue.peek();
       if (busy() && 3 * (running + job.file.size) > memoryBudget) break;
       const slot = workerFor(job);
       if (!slot) break;
-      queue[head++] = undefined;
+      queue.shift();
       slot.jobs.push(job);
       running += job.file.size;
       send(slot, job);
-    }
-    if (head === queue.length) {
-      queue.length = 0;
-      head = 0;
     }
     // With nothing left to copy, the workers go, and the memory they hold,
     // once they have been idle a moment: files given a few at a time (a
     // large folder taken in slice by slice) then find them still there,
     // rather than a new worker compiling the tool again for each slice.
     clearTimeout(idleTimer);
-    if (!queue.length && !busy()) {
-      if (workers.length) idleTimer = setTimeout(stop, idleFor);
+    if (!queue.size && !busy()) {
+      if (workers.length) idleTimer = setTimeout(stop, idleMs);
       emit('idle', {});
     }
   }
@@ -166,17 +157,17 @@ export function createPool({ workerSource, memoryBudget,
     },
     schedule,
     // The jobs not yet done: waiting, or given to a worker.
-    pending: () => queue.length - head + workers.reduce((n, slot) => n + slot.jobs.length, 0),
+    pending: () => queue.size + workers.reduce((n, slot) => n + slot.jobs.length, 0),
+    // The workers running now.
+    workers: () => workers.length,
     // Ends the idle workers now (when the page is cleared).
     release() {
-      if (!queue.length && !busy()) stop();
+      if (!queue.size && !busy()) stop();
     },
     // Stops every copy at once; gives the jobs that were not done.
     cancel() {
-      const left = queue.slice(head);
+      const left = queue.drain();
       for (const slot of workers) left.push(...slot.jobs);
-      queue.length = 0;
-      head = 0;
       stop();
       return left;
     },

@@ -2,14 +2,12 @@
 // on the page's thread where the handle cannot go to a worker.
 import { fromFolderHandle, newIntake } from './intake.js';
 
-// `source()` gives the walk worker's script.
-export function handleReader(source) {
+// `makeWorker()` makes a walk worker (see workers.js).
+export function handleReader(makeWorker) {
   return (handle, found) => new Promise((resolve) => {
     let worker = null;
     try {
-      const url = URL.createObjectURL(new Blob([source()], { type: 'text/javascript' }));
-      worker = new Worker(url);
-      URL.revokeObjectURL(url);
+      worker = makeWorker();
       worker.postMessage({ handle });
     } catch (error) {
       if (worker) worker.terminate();

@@ -5,12 +5,15 @@
 // more; 4 GiB or more), and only there, so that every extractor reads a
 // small ZIP.
 
-const table = new Uint32Array(256);
-for (let n = 0; n < 256; n++) {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  table[n] = c;
-}
+const table = (() => {
+  const made = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    made[n] = c;
+  }
+  return made;
+})();
 
 // The CRC-32 of `bytes`, continued from `crc` for data given in pieces.
 export function crc32(bytes, crc = 0) {

@@ -8,10 +8,10 @@ import { pathToFileURL } from 'node:url';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
-  root, pagePath, writeFixtures, examples, runCli, work,
-  serverUrl, openPage, finalStates, waitForRows, expand, downloadZip,
-  fetchBytes, assertSameAsCli, writeInput, hex, header, track, largeSong, watchProgress,
+  root, pagePath, writeFixtures, examples, runCli, work, serverUrl, openPage, finalStates,
+  waitForRows, expand, downloadZip, fetchBytes, assertSameAsCli, writeInput, watchProgress,
 } from './harness.mjs';
+import { hex, header, track, largeSong } from './midi.mjs';
 
 // The page as a user has it: the release's one file opened from disk, or
 // served by a web server.

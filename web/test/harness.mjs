@@ -1,4 +1,6 @@
-// The harness of the page's suite: the web page in a real browser (headless Chromium through puppeteer-core,
+// The harness of the page's suite, its start-up in the browser (the bytes
+// of the files it gives are built by midi.mjs): the web page in a real
+// browser (headless Chromium through puppeteer-core,
 // Firefox over WebDriver BiDi, or WebKit over WebDriver, as
 // SMFEXPAND_BROWSER says):
 // what it gives for a file must be what `smfexpand SOURCE DEST` prints,
@@ -17,7 +19,6 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { unzipSync } from 'fflate';
 import { launchWebKit } from './webkit.mjs';
-import { formatSize } from '../src/words.js';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/index.html');
@@ -219,13 +220,24 @@ export async function fetchBytes(page, href) {
   return Buffer.from(base64, 'base64');
 }
 
+// A size as the page must write it: bytes under 1 KiB, then KiB and MiB
+// (of 1,024 and 1,048,576 bytes) to one decimal, in the browser's locale.
+// Worked out here, never by the page's own code.
+export function sizeWords(bytes, locale) {
+  const whole = new Intl.NumberFormat(locale);
+  const tenths = new Intl.NumberFormat(locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  if (bytes < 1024) return `${whole.format(bytes)} B`;
+  if (bytes < 1048576) return `${tenths.format(bytes / 1024)} KiB`;
+  return `${tenths.format(bytes / 1048576)} MiB`;
+}
+
 // The page's row for a file must say what the command line says.
 export function assertSameAsCli(row, source) {
   const expected = runCli(source, work);
   assert.equal(row.code, expected.code, `${row.name}: code`);
-  assert.equal(row.before, formatSize(readFileSync(source).length, row.locale), `${row.name}: size before`);
+  assert.equal(row.before, sizeWords(readFileSync(source).length, row.locale), `${row.name}: size before`);
   if (expected.code === 0) {
-    assert.equal(row.after, formatSize(expected.bytes.length, row.locale), `${row.name}: size after`);
+    assert.equal(row.after, sizeWords(expected.bytes.length, row.locale), `${row.name}: size after`);
     assert.equal(row.state, 'expanded', row.name);
     assert.deepEqual(row.lines, []);
     assert.ok(row.bytes?.equals(expected.bytes), `${row.name}: bytes differ from the CLI's`);
@@ -243,15 +255,6 @@ export function writeInput(name, bytes) {
   return path;
 }
 
-export const hex = (text) => Buffer.from(text.replace(/\s+/g, ''), 'hex');
-export const header = (tracks) => Buffer.concat([hex('4D546864 00000006 0001'),
-  Buffer.from([tracks >> 8, tracks & 0xff]), hex('0060')]);
-export const track = (body, length = body.length) => {
-  const size = Buffer.alloc(4);
-  size.writeUInt32BE(length);
-  return Buffer.concat([hex('4D54726B'), size, body]);
-};
-
 // Sets the page's width, or skips where the browser's window cannot
 // have it.
 export async function sized(t, page, width) {
@@ -263,16 +266,6 @@ export async function sized(t, page, width) {
     await page.close();
     return false;
   }
-}
-
-// A file of one note-on and `events` notes relying on running status: at
-// 20 million, about a second's copy.
-export function largeSong(events) {
-  const body = Buffer.alloc(4 + 3 * events + 4);
-  hex('00903C40').copy(body, 0);
-  for (let i = 0; i < events; i++) body.set([0x00, 0x3c, 0x40], 4 + 3 * i);
-  hex('00FF2F00').copy(body, 4 + 3 * events);
-  return Buffer.concat([header(1), track(body)]);
 }
 
 // Every value a row's progress bar is given, and what it then shows, in
@@ -294,3 +287,26 @@ export async function watchProgress(page) {
     });
   });
 }
+
+// The rows as the page shows them: name, state and download name.
+export const rowsOf = (page) => page.$$eval('#results tbody tr', (all) => all.map((r) => ({
+  name: r.dataset.name, state: r.dataset.state,
+  download: r.querySelector('a[download]')?.getAttribute('download') ?? null,
+})));
+
+// The page's test seam (docs/web.md): after `pass` more files have gone
+// to its workers, the rest are held back, shown as waiting, until
+// released; a run is then under way for as long as the test wants.
+export const hold = (page, pass = 0) => page.evaluate((n) => {
+  window.dispatchEvent(new CustomEvent('smfexpand-hold', { detail: { pass: n } }));
+}, pass);
+export const release = (page) => page.evaluate(() => {
+  window.dispatchEvent(new CustomEvent('smfexpand-hold'));
+});
+
+// Whether leaving the page now would ask first.
+export const leaveAsks = (page) => page.evaluate(() => {
+  const event = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+});

@@ -5,10 +5,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  root, examples, browserName, serverUrl, openPage, expand,
-  downloadZip, fetchBytes, assertSameAsCli, writeInput, hex, header,
-  track,
+  root, examples, browserName, serverUrl, openPage, expand, downloadZip, fetchBytes,
+  assertSameAsCli, writeInput,
 } from './harness.mjs';
+import { hex, header, track } from './midi.mjs';
 
 describe('odd files and what the page says of them', () => {
   let page;
@@ -64,8 +64,8 @@ describe('odd files and what the page says of them', () => {
       return Buffer.concat([header(1), track(Buffer.concat(body))]);
     };
     // Numbers as the browser's locale writes them.
-    const [n4190, n3000, n27030, n7190, n31220] = await own.evaluate((values) =>
-      values.map((value) => new Intl.NumberFormat().format(value)), [4190, 3000, 27030, 7190, 31220]);
+    const [n4190, n3000, n27030, n7190, n31230] = await own.evaluate((values) =>
+      values.map((value) => new Intl.NumberFormat().format(value)), [4190, 3000, 27030, 7190, 31230]);
     const cases = [
       // As much left out as gained: the file and its copy are the same size.
       [Buffer.concat([song(4190), Buffer.alloc(4190, 0x55)]),
@@ -73,6 +73,10 @@ describe('odd files and what the page says of them', () => {
       // Two songs one after the other: the second is left out.
       [Buffer.concat([song(3000), song(9000)]),
         `${n3000} events gained their status byte. ${n27030} bytes after the last track were left out`],
+      // No running status, and bytes after the last track: the copy is not
+      // the same as the file.
+      [Buffer.concat([song(0), Buffer.alloc(10, 0x55)]),
+        'No event relied on running status. 10 bytes after the last track were left out'],
     ];
     const paths = cases.map(([bytes], i) => writeInput(`trailing${i}.mid`, bytes));
     const rows = await expand(own, paths);
@@ -81,8 +85,8 @@ describe('odd files and what the page says of them', () => {
       assert.ok(row.text.split('\n').some((line) => line.startsWith(cases[i][1])), row.text);
     });
     const summary = await own.$eval('#summary', (p) => p.textContent);
-    assert.equal(summary, `2 expanded, 0 of them unchanged, 0 refused, ${n7190} status bytes added, ` +
-      `${n31220} bytes after last tracks left out.`);
+    assert.equal(summary, `3 expanded, 0 of them unchanged, 0 refused, ${n7190} status bytes added, ` +
+      `${n31230} bytes after last tracks left out.`);
     assert.doesNotMatch(await own.$eval('#results', (t) => t.textContent), /[−-]\d/);
     await own.close();
   });

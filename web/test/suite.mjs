@@ -5,4 +5,7 @@ import './failures.mjs';
 import './rows.mjs';
 import './accessibility.mjs';
 import './folders.mjs';
-import './collections.mjs';
+import './runs.mjs';
+import './problems.mjs';
+import './collecting.mjs';
+import './looks.mjs';

@@ -3,16 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copiedExtent } from '../../src/extent.js';
+import { summaryParts } from '../../src/summary-view.js';
 import { expandedNote, summaryLine } from '../../src/words.js';
-
-const hex = (text) => Buffer.from(text.replace(/\s+/g, ''), 'hex');
-const header = (tracks) => Buffer.concat([hex('4D546864 00000006 0001'),
-  Buffer.from([tracks >> 8, tracks & 0xff]), hex('0060')]);
-const track = (body) => {
-  const size = Buffer.alloc(4);
-  size.writeUInt32BE(body.length);
-  return Buffer.concat([hex('4D54726B'), size, body]);
-};
+import { header, hex, track } from '../midi.mjs';
 
 test('a copy reads the header and the declared tracks, and nothing after them', () => {
   const song = Buffer.concat([header(2), track(hex('00903C40 003C00 00FF2F00')),
@@ -52,4 +45,15 @@ test('the summary counts every file, and the bytes added and left out', () => {
     leftOut: 22483, left: 3796 }, 'en-US'),
   '1,204 expanded, 0 of them unchanged, 1 refused, 2 could not be read, 1 status byte added, ' +
     '22,483 bytes after last tracks left out, 3,796 still to do.');
+});
+
+test('the summary\'s counts of refused and unreadable files lead to those files', () => {
+  const figures = { expanded: 3, same: 0, refused: 2, unreadable: 1, added: 6, leftOut: 0, left: 0 };
+  assert.deepEqual(summaryParts(figures, 'en-US'), ['3 expanded, 0 of them unchanged, ',
+    { said: '2 refused', state: 'refused' }, ', ', { said: '1 could not be read', state: 'unreadable' },
+    ', 6 status bytes added.']);
+  assert.deepEqual(summaryParts({ ...figures, refused: 0 }, 'en-US').filter((part) => typeof part !== 'string'),
+    [{ said: '1 could not be read', state: 'unreadable' }]);
+  assert.deepEqual(summaryParts({ ...figures, refused: 0, unreadable: 0 }, 'en-US'),
+    ['3 expanded, 0 of them unchanged, 0 refused, 6 status bytes added.']);
 });

@@ -81,3 +81,33 @@ test('a folder from the folder picker is read a file at a time, each given as it
   assert.deepEqual(seen(intake), expected);
   assert.deepEqual(given, expected.items);
 });
+
+test('a dropped folder\'s entries are read until the browser gives no more, batch by batch', async () => {
+  // Chromium gives a folder's entries 100 at a time.
+  const names = Array.from({ length: 250 }, (_, i) => `t${String(i).padStart(3, '0')}.mid`);
+  const folder = { isFile: false, isDirectory: true, name: 'many', createReader: () => {
+    let at = 0;
+    return { readEntries: (done) => {
+      const batch = names.slice(at, at + 100).map((name) => asEntry([name]));
+      at += 100;
+      setTimeout(() => done(batch));
+    } };
+  } };
+  const read = fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => folder, getAsFile: () => null }] });
+  const intake = await read();
+  assert.equal(intake.items.length, 250);
+  assert.deepEqual(intake.items.map((item) => item.path), names.map((name) => `many/${name}`));
+  assert.equal(read.folder, 'many');
+});
+
+test('the ZIP is named after a folder dropped alone, never after one dropped beside files', () => {
+  const cases = [
+    [drop({}, 'x.mid').items.slice(0, 1), 'tree'],
+    [drop({}, 'x.mid').items, null],
+    [drop({}, 'x.mid').items.slice(1), null],
+    [[...drop({}, 'x.mid').items.slice(0, 1), ...drop({}, 'x.mid').items.slice(0, 1)], null],
+  ];
+  for (const [items, folder] of cases) {
+    assert.equal(fromDrop({ items }).folder, folder, items.map((item) => item.getAsFile().name).join(', '));
+  }
+});

@@ -1,7 +1,7 @@
 // Output names: safe on every file system, unique, and the file's own.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { downloadName, outputName } from '../../src/names.js';
+import { downloadName, outputName, zipName } from '../../src/names.js';
 
 const utf8 = (text) => Buffer.byteLength(text);
 
@@ -68,4 +68,16 @@ test('no part of a name is over 255 UTF-8 bytes, and none is cut inside a charac
 test('a single download carries the file\'s own name, without its folders', () => {
   assert.equal(downloadName('My MIDI/Folk/Ballads/theme-expanded.mid'), 'theme-expanded.mid');
   assert.equal(downloadName('theme-expanded.mid'), 'theme-expanded.mid');
+});
+
+test('the ZIP of a folder is named after it, cut to leave room for its ending', () => {
+  assert.equal(zipName('My MIDI'), 'My MIDI-expanded.zip');
+  assert.equal(zipName('a:b'), 'a_b-expanded.zip');
+  for (const stem of ['a', 'é', '日', '🎹']) {
+    const name = zipName(stem.repeat(300));
+    assert.ok(utf8(name) <= 255, `${utf8(name)} bytes`);
+    assert.ok(utf8(name) > 240, `cut more than it must: ${utf8(name)} bytes`);
+    assert.match(name, /-expanded\.zip$/);
+    assert.equal(name.replace(/-expanded\.zip$/, ''), stem.repeat(name.replace(/-expanded\.zip$/, '').length / stem.length));
+  }
 });

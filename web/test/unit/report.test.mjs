@@ -20,3 +20,14 @@ test('one line a file, quoted where it must be, and no cell a formula', () => {
     '',
   ]);
 });
+
+test('a line break of any kind, and a comma or a quote, is quoted', () => {
+  const cases = [
+    ['a\rb', '"a\rb"'], ['a\nb', '"a\nb"'], ['a\r\nb', '"a\r\nb"'], ['a,b', '"a,b"'],
+    ['a"b', '"a""b"'], ['plain', 'plain'], ['\rlead', '"\'\rlead"'],
+  ];
+  for (const [file, cell] of cases) {
+    const line = reportCsv([{ file, result: 'x' }]).slice(1).split('\r\n').slice(1).join('\r\n');
+    assert.equal(line, `${cell},x,,,,,,\r\n`, JSON.stringify(file));
+  }
+});

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fromFolderHandle } from '../../src/intake.js';
 import { handleReader } from '../../src/walker.js';
+import { workerMaker } from '../../src/workers.js';
 
 const file = (name) => new File([new Uint8Array([1])], name);
 // `slow`: each file takes a millisecond, so that the worker sends them in
@@ -62,7 +63,7 @@ globalThis.Worker = class {
   }
 };
 
-const readHandle = handleReader(() => '// the walk worker');
+const readHandle = handleReader(workerMaker(() => '// the walk worker'));
 const onThePage = seen(await fromFolderHandle(asHandle(tree)));
 
 test('the worker gives what the page\'s own walk gives, each file counted as it comes', async () => {

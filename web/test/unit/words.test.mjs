@@ -20,6 +20,8 @@ test('a count agrees with its number, with digits grouped as the locale does', (
 test('sizes are in units of 1024, written in the locale', () => {
   const cases = [
     [0, 'en-US', '0 B'], [1023, 'en-US', '1,023 B'], [1024, 'en-US', '1.0 KiB'],
+    [82, 'en-US', '82 B'], [10240, 'en-US', '10.0 KiB'], [1048575, 'en-US', '1,024.0 KiB'],
+    [1048576, 'en-US', '1.0 MiB'], [1536000, 'en-US', '1.5 MiB'],
     [1536, 'de-DE', '1,5 KiB'], [1024 * 1024 * 700, 'en-US', '700.0 MiB'],
     [5 * 1024 ** 3, 'en-US', '5,120.0 MiB'],
   ];

@@ -59,6 +59,27 @@ test('a small ZIP holds each file under its name, with its bytes, and no ZIP64 r
   assert.equal(bytes.indexOf(Buffer.from([0x50, 0x4b, 0x06, 0x06])), -1);
 });
 
+test('every entry is dated as MS-DOS writes it: the month from one, the year from 1980', () => {
+  const cases = [
+    [new Date(2026, 11, 24, 10, 30, 58), { year: 2026, month: 12, day: 24, hours: 10, minutes: 30, seconds: 58 }],
+    [new Date(2027, 0, 1, 0, 0, 0), { year: 2027, month: 1, day: 1, hours: 0, minutes: 0, seconds: 0 }],
+    [new Date(1975, 5, 15, 23, 59, 59), { year: 1980, month: 6, day: 15, hours: 23, minutes: 59, seconds: 58 }],
+  ];
+  for (const [date, expected] of cases) {
+    const bytes = Buffer.concat([...zipParts([entry('a.mid', 'x')], date)]);
+    const central = bytes.indexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02]));
+    for (const [where, at] of [['local', 10], ['central', central + 12]]) {
+      const time = bytes.readUInt16LE(at);
+      const day = bytes.readUInt16LE(at + 2);
+      assert.deepEqual({ year: 1980 + (day >> 9), month: (day >> 5) & 15, day: day & 31,
+        hours: time >> 11, minutes: (time >> 5) & 63, seconds: (time & 31) * 2 }, expected, `${where}: ${date}`);
+    }
+  }
+  // As an extractor reads it.
+  const listed = unzip(['-Z', '-T', writeZip('dated.zip', [entry('a.mid', 'x')])]).stdout;
+  assert.match(listed, / 20261224\.1030\d\d a\.mid$/m);
+});
+
 test('70,000 files are 70,000 entries, counted by the ZIP64 end record', () => {
   const entries = [];
   for (let i = 0; i < 70000; i++) entries.push(entry(`f${String(i).padStart(5, '0')}-expanded.mid`, `${i}`));

@@ -1,0 +1,163 @@
+// Collecting the results: "Download all" (a ZIP made in a worker), "Save
+// all into a folder", the report, and the question on leaving with results
+// not saved. It owns its buttons and the status line beside them; pressed
+// during a run, a button waits for the run, which tells when it is over.
+import { download, setDisabled } from './controls.js';
+import { zipName } from './names.js';
+import { reportCsv } from './report.js';
+import { existingNames, writeInto } from './save.js';
+import { count, formatSize, number } from './words.js';
+
+const reportName = 'smfexpand-report.csv';
+const tooLarge = 'The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.';
+
+const stillToDo = (left) => `${count(left, 'file')} still to do ${left === 1 ? 'is' : 'are'} done`;
+
+// `elements`: downloadAll, saveFolder, report, status. `makeZipWorker()`
+// makes the ZIP's worker; `pickFolder()`, where the browser can write into
+// a folder, asks the user for one (showDirectoryPicker's promise).
+export function collect(run, { downloadAll, saveFolder, report, status }, { makeZipWorker, pickFolder }) {
+  let zipWorker = null;
+  let zipWanted = false;   // "Download all" was pressed during a run
+  let saving = false;      // from the moment the folder is asked for
+  let saveWanted = null;   // the folder chosen for "Save all" during a run
+
+  function render(figures = run.figures()) {
+    const expanded = figures.expanded > 0;
+    setDisabled(downloadAll, !expanded || zipWorker !== null || zipWanted, status);
+    setDisabled(saveFolder, !expanded || saving || saveWanted !== null, status);
+    setDisabled(report, figures.files === 0, status);
+  }
+
+  const reportText = () => reportCsv(run.reportRows());
+
+  // "Download all": a ZIP made off the page's thread, of every expanded
+  // file in the order given, and the report.
+  function makeZip() {
+    zipWanted = false;
+    const done = run.expanded();
+    const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
+    files.push({ name: reportName, data: new TextEncoder().encode(reportText()).buffer });
+    const worker = makeZipWorker();
+    zipWorker = worker;
+    status.textContent = `Making the ZIP of ${count(done.length, 'file')}…`;
+    render();
+    const finish = (text) => {
+      worker.terminate();
+      if (zipWorker !== worker) return;  // cleared meanwhile
+      zipWorker = null;
+      status.textContent = text;
+      render();
+    };
+    worker.onmessage = (event) => {
+      const message = event.data;
+      if (zipWorker !== worker) return;
+      if (message.kind === 'progress') {
+        status.textContent = `Making the ZIP: ${number(Math.min(message.done, done.length))} of ${count(done.length, 'file')}…`;
+      } else if (message.kind === 'failed') {
+        finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
+          : `The ZIP could not be made: ${message.message}`);
+      } else {
+        const folder = run.folder();
+        download(message.zip, folder ? zipName(folder) : 'smfexpand-expanded.zip');
+        run.markSaved(done);
+        finish(`The ZIP of ${count(done.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      finish(tooLarge);
+    };
+    worker.postMessage({ files });
+  }
+
+  // "Save all into a folder": asks before replacing files of the same
+  // names, and says which file could not be written and how many were.
+  async function saveInto(directory) {
+    saveWanted = null;
+    saving = true;
+    render();
+    const done = run.expanded();
+    const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
+    try {
+      const there = await existingNames(directory, files);
+      if (there.length && !window.confirm(`${count(there.length, 'file')} of the same ${there.length === 1 ? 'name is' : 'names are'} already in “${directory.name}”, ${there[0]} among them. Replace ${there.length === 1 ? 'it' : 'them'}?`)) {
+        status.textContent = 'Nothing was saved: the files there were kept.';
+        return;
+      }
+      status.textContent = `Saving ${count(files.length, 'file')}…`;
+      const { saved, failed } = await writeInto(directory, files, (n) => run.markSaved([done[n - 1]]));
+      status.textContent = failed
+        ? `Saved ${number(saved)} of ${count(files.length, 'file')}; “${failed.name}” could not be saved: ${failed.error.message || failed.error.name}`
+        : `Saved ${count(saved, 'file')} into “${directory.name}”.`;
+    } finally {
+      saving = false;
+      render();
+    }
+  }
+
+  downloadAll.addEventListener('click', () => {
+    if (run.busy()) {
+      zipWanted = true;
+      status.textContent = `The ZIP will be made when the ${stillToDo(run.left())}.`;
+      render();
+      return;
+    }
+    makeZip();
+  });
+
+  if (pickFolder) {
+    saveFolder.hidden = false;
+    saveFolder.addEventListener('click', async () => {
+      // One save at a time, from the moment the folder is asked for.
+      saving = true;
+      render();
+      let directory;
+      try {
+        directory = await pickFolder();
+      } catch (error) {
+        saving = false;  // the user chose none
+        render();
+        return;
+      }
+      saving = false;
+      if (run.busy()) {
+        saveWanted = directory;
+        status.textContent = `The files will be saved when the ${stillToDo(run.left())}.`;
+        render();
+        return;
+      }
+      await saveInto(directory);
+    });
+  }
+
+  report.addEventListener('click', () => {
+    download(new Blob([reportText()], { type: 'text/csv' }), reportName);
+  });
+
+  run.events.addEventListener('change', ({ detail: { figures } }) => render(figures));
+
+  // What was asked for during the run is done once it is over.
+  run.events.addEventListener('ended', () => {
+    if (zipWanted) makeZip();
+    if (saveWanted) saveInto(saveWanted);
+  });
+
+  // A ZIP being made goes with the results.
+  run.events.addEventListener('cleared', () => {
+    if (zipWorker) zipWorker.terminate();
+    zipWorker = null;
+    zipWanted = false;
+    saveWanted = null;
+    status.textContent = '';
+  });
+
+  // Leaving or reloading the page while results are not saved, or files
+  // are still being copied, asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (run.leaveAsks()) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
+}

@@ -1,0 +1,100 @@
+// The line under the table, the run's bar (its progress, and Cancel), Clear,
+// what a screen reader is told of the run, and "show only the files that
+// need attention". It draws what the run's figures say, and starts no work.
+import { setDisabled } from './controls.js';
+import { count, number, summaryLine } from './words.js';
+
+// A screen reader is told how the run goes at most this often, and of its
+// end once.
+const announceEvery = 5000;
+
+// The summary line in parts: text, and the counts that lead to the files
+// they count ({ said, state }: the words, and the state of those files).
+export function summaryParts(figures, locale = undefined) {
+  const parts = [];
+  let rest = summaryLine(figures, locale);
+  for (const [state, words] of [['refused', 'refused'], ['unreadable', 'could not be read']]) {
+    if (!figures[state]) continue;
+    const said = `${number(figures[state], locale)} ${words}`;
+    const at = rest.indexOf(said);
+    if (at < 0) continue;
+    parts.push(rest.slice(0, at), { said, state });
+    rest = rest.slice(at + said.length);
+  }
+  parts.push(rest);
+  return parts;
+}
+
+// `elements`: summary, announce, runBar, overall, overallWords, cancel,
+// clear, attentionOnly, table (the results), filePicker (where the focus
+// goes from Cancel and Clear).
+export function showSummary(run, { summary, announce, runBar, overall, overallWords, cancel, clear,
+  attentionOnly, table, filePicker }) {
+  let lastAnnounced = 0;
+
+  function showAttention(state) {
+    attentionOnly.checked = true;
+    document.body.classList.add('attention-only');
+    const first = table.querySelector(`tbody tr[data-state="${state}"]`);
+    if (first) {
+      first.tabIndex = -1;
+      first.focus();
+    }
+  }
+
+  function words(figures) {
+    return summaryParts(figures).map((part) => {
+      if (typeof part === 'string') return part;
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'link';
+      button.textContent = part.said;
+      button.addEventListener('click', () => showAttention(part.state));
+      return button;
+    });
+  }
+
+  run.events.addEventListener('given', ({ detail: { idle } }) => {
+    if (idle) lastAnnounced = Date.now();
+  });
+
+  // How the run goes, at a human pace.
+  run.events.addEventListener('entry', ({ detail: { entry, what } }) => {
+    if (what !== 'state' || !['expanded', 'refused', 'unreadable'].includes(entry.state)) return;
+    const now = Date.now();
+    if (run.busy() && now - lastAnnounced >= announceEvery) {
+      lastAnnounced = now;
+      announce.textContent = overallWords.textContent;
+    }
+  });
+
+  run.events.addEventListener('change', ({ detail: { figures } }) => {
+    if (figures.files) summary.replaceChildren(...words(figures));
+    else summary.replaceChildren();
+    runBar.hidden = figures.left === 0;
+    if (figures.runSize) {
+      overall.value = figures.done / figures.runSize;
+      overallWords.textContent = `${number(figures.done)} of ${count(figures.runSize, 'file')}`;
+    }
+    setDisabled(clear, figures.files === 0 || figures.left > 0, filePicker);
+  });
+
+  // The run is over: told once.
+  run.events.addEventListener('ended', () => {
+    announce.textContent = summary.textContent;
+  });
+
+  run.events.addEventListener('cleared', () => {
+    announce.textContent = 'Cleared.';
+  });
+
+  // Cancel hides itself: the focus goes on to the file button first.
+  cancel.addEventListener('click', () => {
+    filePicker.focus();
+    run.cancel();
+  });
+  clear.addEventListener('click', () => run.clear());
+  attentionOnly.addEventListener('change', () => {
+    document.body.classList.toggle('attention-only', attentionOnly.checked);
+  });
+}

@@ -1,0 +1,183 @@
+// Collecting the results: the run's report, the question on leaving, the
+// ZIP cleared while it is made, and "Save all into a folder".
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import {
+  browserName, examples, serverUrl, openPage, expand, waitForRows, downloadZip, fetchBytes,
+  runCli, writeInput, work, hold, release, leaveAsks,
+} from './harness.mjs';
+import { hex, header, track } from './midi.mjs';
+
+const chromium = browserName === 'chromium';
+
+describe('the run\'s report', () => {
+  test('a CSV of every file is in the ZIP and offered alone, the same', async () => {
+    const { page } = await openPage(serverUrl);
+    const paths = [join(examples, 'scale.mid'), writeInput('=SUM(A1).mid', Buffer.from('RIFF....'))];
+    await expand(page, paths);
+    const { report } = await downloadZip(page);
+    const lines = report.replace(/^\ufeff/, '').trimEnd().split('\r\n');
+    assert.equal(lines[0], 'file,result,code,reason,bytes before,bytes after,status bytes added,bytes left out');
+    assert.equal(lines[1], 'scale.mid,expanded,0,,82,88,6,0');
+    assert.match(lines[2], /^'=SUM\(A1\)\.mid,refused,-5,"This is not a Standard MIDI File/);
+    assert.equal(lines.length, 3);
+    const alone = await page.evaluate(() => new Promise((done) => {
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        if (this.download === 'smfexpand-report.csv') return done(this.href);
+        return click.call(this);
+      };
+      document.getElementById('report').click();
+    }));
+    assert.equal((await fetchBytes(page, alone)).toString('utf8'), report);
+    await page.close();
+  });
+
+  test('leaving asks first during a run and while a result is not saved, by its link or the ZIP', async () => {
+    const { page } = await openPage(serverUrl);
+    assert.equal(await leaveAsks(page), false);
+    // During a run, before any result.
+    await hold(page, 0);
+    await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'), join(examples, 'scale.mid'));
+    await page.waitForFunction(() => document.querySelectorAll('#results tbody tr[data-state=waiting]').length === 2);
+    assert.equal(await leaveAsks(page), true, 'leaving during a run does not ask');
+    await release(page);
+    await waitForRows(page, 2);
+    assert.equal(await leaveAsks(page), true);
+    // One saved by its own link (the browser's download left out): the
+    // other is still not saved.
+    await page.evaluate(() => {
+      window.addEventListener('click', (event) => event.preventDefault(), { once: true });
+      document.querySelector('#results a[download]').click();
+    });
+    assert.equal(await leaveAsks(page), true);
+    await page.evaluate(() => {
+      window.addEventListener('click', (event) => event.preventDefault(), { once: true });
+      document.querySelectorAll('#results a[download]')[1].click();
+    });
+    assert.equal(await leaveAsks(page), false, 'files saved by their links count as unsaved');
+    // A new result, saved in the ZIP.
+    await expand(page, [join(examples, 'scale.mid')]);
+    assert.equal(await leaveAsks(page), true);
+    await downloadZip(page);
+    await page.waitForFunction(() => /is ready/.test(document.getElementById('zip-status').textContent));
+    assert.equal(await leaveAsks(page), false);
+    await page.close();
+  });
+
+  test('Clear while the ZIP is being made: no ZIP comes of it, and nothing says one is ready', async () => {
+    const { page } = await openPage(serverUrl);
+    await expand(page, [join(examples, 'scale.mid'), join(examples, 'scale.mid')]);
+    // Every ZIP the page offers, and everything its status says.
+    await page.evaluate(() => {
+      window.zipped = [];
+      window.said = [];
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        if (this.download.endsWith('.zip')) return window.zipped.push(this.download);
+        return click.call(this);
+      };
+      const status = document.getElementById('zip-status');
+      new MutationObserver(() => window.said.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+      document.getElementById('download-all').click();
+      document.getElementById('clear').click();
+    });
+    assert.equal(await page.$eval('#zip-status', (s) => s.textContent), '');
+    // Another ZIP, made and offered after: the first would have come
+    // before it.
+    await expand(page, [join(examples, 'scale.mid')]);
+    await page.click('#download-all');
+    await page.waitForFunction(() => /is ready/.test(document.getElementById('zip-status').textContent));
+    assert.deepEqual(await page.evaluate(() => window.zipped), ['smfexpand-expanded.zip']);
+    // The status, from Clear on (WebKit tells the first ZIP's start too):
+    // nothing of the first ZIP after it.
+    const said = (await page.evaluate(() => window.said)).filter((text) => !/^Making the ZIP: /.test(text))
+      .map((text) => text.replace(/ \(.*\)\.$/, ''));
+    assert.deepEqual(said.slice(said.indexOf('')), ['', 'Making the ZIP of 1 file…', 'The ZIP of 1 file is ready']);
+    assert.ok(said.indexOf('') <= 1, said.join(' | '));
+    await page.close();
+  });
+});
+
+describe('"Save all into a folder"', () => {
+  // The folder the user would choose: one of the origin-private file
+  // system, and the same one each time it is asked for. `refuse` names a
+  // file that cannot be written there.
+  const chooseFolder = (page, refuse = null) => page.evaluate(async (refused) => {
+    const root = await navigator.storage.getDirectory();
+    const folder = await root.getDirectoryHandle(`chosen-${Date.now()}`, { create: true });
+    window.asked = 0;
+    window.showDirectoryPicker = async () => {
+      window.asked += 1;
+      if (!refused) return folder;
+      return new Proxy(folder, { get(target, key) {
+        if (key === 'getFileHandle') {
+          return (name, options) => (name === refused
+            ? Promise.reject(new DOMException('Name is too long.', 'TypeError'))
+            : target.getFileHandle(name, options));
+        }
+        const value = target[key];
+        return typeof value === 'function' ? value.bind(target) : value;
+      } });
+    };
+    window.chosen = folder;
+  }, refuse);
+  const saved = (page) => page.evaluate(async () => {
+    const out = {};
+    for await (const [name, handle] of window.chosen.entries()) {
+      out[name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+    }
+    return out;
+  });
+  const status = async (page, pattern) => {
+    await page.waitForFunction((source) => new RegExp(source).test(
+      document.getElementById('zip-status').textContent), {}, pattern.source);
+    return page.$eval('#zip-status', (s) => s.textContent);
+  };
+
+  test('saves every file once, asks before replacing, and says which file failed', async (t) => {
+    if (!chromium) {
+      t.skip(`${browserName} cannot write into a folder the user chooses`);
+      return;
+    }
+    const { page } = await openPage(serverUrl);
+    const dialogs = [];
+    let answer = false;
+    page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.message());
+      await (answer ? dialog.accept() : dialog.dismiss());
+    });
+    const paths = [join(examples, 'scale.mid'), writeInput('song.mid', Buffer.concat([header(1), track(hex('00C001 0002 00FF2F00'))]))];
+    await expand(page, paths);
+    await chooseFolder(page);
+    // Pressed twice at once: one save.
+    await page.evaluate(() => {
+      const button = document.getElementById('save-folder');
+      button.click();
+      button.click();
+    });
+    assert.match(await status(page, /^Saved/), /^Saved 2 files into “chosen-\d+”\.$/);
+    assert.equal(await page.evaluate(() => window.asked), 1);
+    const files = await saved(page);
+    assert.deepEqual(Object.keys(files).sort(), ['scale-expanded.mid', 'song-expanded.mid']);
+    paths.forEach((path, i) => assert.deepEqual(files[['scale-expanded.mid', 'song-expanded.mid'][i]],
+      [...runCli(path, work).bytes]));
+    // Again into the same folder: asked first, and refused, nothing written.
+    await page.click('#save-folder');
+    assert.equal(await status(page, /^Nothing was saved/), 'Nothing was saved: the files there were kept.');
+    assert.equal(dialogs.length, 1);
+    assert.match(dialogs[0], /^2 files of the same names are already in “chosen-\d+”, scale-expanded\.mid among them\. Replace them\?$/);
+    answer = true;
+    await page.click('#save-folder');
+    assert.match(await status(page, /^Saved/), /^Saved 2 files/);
+    // A folder that refuses a name: which file, and how many were saved.
+    await chooseFolder(page, 'song-expanded.mid');
+    await page.click('#save-folder');
+    assert.equal(await status(page, /could not be saved/),
+      'Saved 1 of 2 files; “song-expanded.mid” could not be saved: Name is too long.');
+    assert.equal(await page.$eval('#save-folder', (b) => b.disabled), false);
+    await page.close();
+  });
+});

@@ -1,0 +1,100 @@
+// Problems among many files: the summary's counts, which lead to the
+// files that need attention, a file past the memory budget, a file past
+// what the page can hold, and a link reached many times.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  examples, serverUrl, openPage, expand, waitForRows, assertSameAsCli, writeInput,
+} from './harness.mjs';
+import { hex, header, track } from './midi.mjs';
+
+const example = () => readFileSync(join(examples, 'scale.mid'));
+
+// Drops the example on the page as a file the browser says is `size`
+// bytes large.
+const dropTold = (page, name, size) => page.evaluate((base64, fileName, told) => {
+  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const file = new File([bytes], fileName);
+  Object.defineProperty(file, 'size', { value: told });
+  const files = new DataTransfer();
+  files.items.add(file);
+  const drop = new DragEvent('drop', { dataTransfer: files, cancelable: true, bubbles: true });
+  Object.defineProperty(drop.dataTransfer, 'items', { value: [{ kind: 'file', getAsFile: () => file }] });
+  document.body.dispatchEvent(drop);
+}, example().toString('base64'), name, size);
+
+describe('problems among many files', () => {
+  test('the summary\'s counts show only the files that need attention, each led by its verdict', async () => {
+    const { page } = await openPage(serverUrl);
+    const paths = [];
+    for (let i = 0; i < 30; i++) paths.push(writeInput(`good${i}.mid`, example()));
+    paths.splice(7, 0, writeInput('riff.mid', Buffer.from('RIFF....')));
+    paths.splice(20, 0, writeInput('cut.mid', Buffer.concat([header(1), track(hex('00903C'), 4)])));
+    // Every announcement of the run, in order.
+    await page.evaluate(() => {
+      window.said = [];
+      new MutationObserver(() => window.said.push(document.getElementById('announce').textContent))
+        .observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
+    });
+    const rows = await expand(page, paths);
+    rows.forEach((row, i) => assertSameAsCli(row, paths[i]));
+    const summary = await page.$eval('#summary', (p) => p.textContent);
+    assert.match(summary, /, 2 refused,/);
+    // At a human pace: what was found, at most a few reports, the end once.
+    const said = await page.evaluate(() => window.said);
+    assert.ok(said.length <= 4, said.join(' | '));
+    assert.equal(said.filter((text) => text === summary).length, 1, said.join(' | '));
+    assert.equal(said[said.length - 1], summary);
+    const refusedCell = rows.find((row) => row.name === 'riff.mid').text.split('\n').find((l) => /Refused/.test(l));
+    assert.match(refusedCell, /^Refused\. /);
+    // A file too large for the page, dropped: told as 701 MiB.
+    await dropTold(page, 'huge.mid', 701 * 1024 * 1024);
+    await waitForRows(page, 33);
+    const buttons = await page.$$eval('#summary button', (all) => all.map((b) => b.textContent));
+    assert.deepEqual(buttons, ['2 refused', '1 could not be read']);
+    const shown = () => page.$$eval('#results tbody tr', (all) => all
+      .filter((r) => getComputedStyle(r).display !== 'none').map((r) => r.dataset.name));
+    // Each count leads to the first of its files, and shows only those
+    // that need attention.
+    await page.click('#summary button:last-of-type');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'huge.mid');
+    assert.deepEqual(await shown(), ['riff.mid', 'cut.mid', 'huge.mid']);
+    await page.click('#summary button');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'riff.mid');
+    assert.equal(await page.$eval('#attention-only', (c) => c.checked), true);
+    await page.click('#attention-only');
+    assert.equal((await shown()).length, 33);
+    await page.close();
+  });
+
+  test('one file over the memory budget is still copied, alone', async () => {
+    const { page } = await openPage(serverUrl);
+    // The page is told the file is 600 MiB; three times that is past the
+    // budget of copies at once, which must never keep a lone file waiting.
+    await dropTold(page, 'told-large.mid', 600 * 1024 * 1024);
+    await waitForRows(page, 1);
+    assert.equal(await page.$eval('#results tbody tr', (r) => r.dataset.state), 'expanded');
+    await page.close();
+  });
+
+  test('a link reached many times makes one object URL', async () => {
+    const { page } = await openPage(serverUrl);
+    // Reached once here, to read its URL.
+    const [{ href }] = await expand(page, [join(examples, 'scale.mid')]);
+    await page.evaluate(() => {
+      window.made = 0;
+      const make = URL.createObjectURL;
+      URL.createObjectURL = (blob) => { window.made += 1; return make(blob); };
+    });
+    const link = await page.$('#results a[download]');
+    for (let i = 0; i < 3; i++) {
+      await link.focus();
+      await link.evaluate((a) => a.dispatchEvent(new PointerEvent('pointerover', { bubbles: true })));
+    }
+    assert.equal(await page.evaluate(() => window.made), 0);
+    assert.equal(await link.evaluate((a) => a.href), href);
+    await page.close();
+  });
+});

@@ -1,0 +1,76 @@
+// The plumbing the page's modules share: the queue, the time-sliced loop,
+// and the worker made from an embedded script.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createQueue } from '../../src/queue.js';
+import { slicedLoop } from '../../src/slices.js';
+import { workerMaker } from '../../src/workers.js';
+
+test('the queue gives its items first in, first out, takes one back to the front, and drains', () => {
+  const queue = createQueue();
+  assert.equal(queue.shift(), undefined);
+  for (const item of ['a', 'b', 'c']) queue.push(item);
+  assert.equal(queue.size, 3);
+  assert.equal(queue.shift(), 'a');
+  assert.equal(queue.peek(), 'b');
+  queue.unshift('a');
+  assert.deepEqual([queue.shift(), queue.shift(), queue.size], ['a', 'b', 1]);
+  queue.push('d');
+  assert.deepEqual(queue.drain(), ['c', 'd']);
+  assert.equal(queue.size, 0);
+  // Put back into an empty queue, and after it has been emptied by taking.
+  queue.unshift('x');
+  assert.deepEqual([queue.size, queue.shift(), queue.size], [1, 'x', 0]);
+  queue.push('y');
+  assert.equal(queue.shift(), 'y');
+  queue.unshift('z');
+  assert.deepEqual(queue.drain(), ['z']);
+});
+
+test('the loop works a slice of time at a time, tells after each slice, and never runs twice at once', () => {
+  let clock = 0;
+  const later = [];
+  const left = Array.from({ length: 10 }, (_, i) => i);
+  const done = [];
+  const slices = [];
+  const start = slicedLoop({
+    more: () => left.length > 0,
+    step: () => {
+      clock += 5;
+      done.push(left.shift());
+    },
+    afterSlice: () => slices.push(done.length),
+    sliceMs: 12, now: () => clock, later: (next) => later.push(next),
+  });
+  start();
+  // 12 ms a slice, 5 ms a step: three steps, the last one past the slice's end.
+  assert.deepEqual(slices, [3]);
+  start();
+  assert.deepEqual(slices, [3], 'started again while it ran');
+  while (later.length) later.shift()();
+  assert.deepEqual(slices, [3, 6, 9, 10]);
+  assert.deepEqual(done, [...Array(10).keys()]);
+  // Once done, it starts again.
+  left.push(10);
+  start();
+  assert.deepEqual(slices.at(-1), 11);
+});
+
+test('workers made from one embedded script share one object URL, made when the first is', () => {
+  const made = [];
+  const saved = globalThis.Worker;
+  globalThis.Worker = class { constructor(url) { made.push(url); } };
+  try {
+    let asked = 0;
+    const make = workerMaker(() => { asked += 1; return '// the script'; });
+    assert.equal(asked, 0);
+    make();
+    make();
+    assert.equal(asked, 1);
+    assert.equal(made.length, 2);
+    assert.equal(made[0], made[1]);
+    assert.match(made[0], /^blob:/);
+  } finally {
+    globalThis.Worker = saved;
+  }
+});

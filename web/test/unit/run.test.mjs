@@ -1,0 +1,348 @@
+// The run, the page's store, with a scripted copier, frames and slices
+// run when the test says: every transition, the events it sends and their
+// order, and Cancel and Clear in the middle of a run.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRun } from '../../src/run.js';
+import { slicedLoop } from '../../src/slices.js';
+
+const MiB = 1024 * 1024;
+const file = (name, size = 82) => ({ name, size });
+const items = (...names) => ({ items: names.map((name) => ({ file: file(name.split('/').pop()), path: name })),
+  failed: [], skipped: 0, folders: [] });
+
+// A copier as the pool is to the run: it keeps the jobs it is given, which
+// the test answers through the run.
+function scriptedCopier() {
+  const copier = {
+    jobs: [], cancels: 0, releases: 0, schedules: 0,
+    add(job) { copier.jobs.push(job); },
+    schedule() { copier.schedules += 1; },
+    pending: () => copier.jobs.length,
+    cancel() {
+      copier.cancels += 1;
+      return copier.jobs.splice(0);
+    },
+    release() { copier.releases += 1; },
+    // The job of `entry` is done.
+    take(entry) {
+      const at = copier.jobs.findIndex((job) => job.entry === entry);
+      assert.ok(at >= 0, `${entry.path} is not being copied`);
+      copier.jobs.splice(at, 1);
+    },
+  };
+  return copier;
+}
+
+// A run whose frames and further slices wait for the test; every event it
+// sends is kept, in order.
+function makeRun({ slice = Infinity } = {}) {
+  const copier = scriptedCopier();
+  const frames = [];
+  const later = [];
+  let clock = 0;
+  const run = createRun({
+    copier, largestFile: 700 * MiB, frame: (callback) => frames.push(callback),
+    // Each step takes a millisecond of a 12 ms slice: `slice` steps a slice.
+    sliced: (options) => slicedLoop({ ...options, sliceMs: Math.min(slice, 1e9),
+      now: () => clock++, later: (next) => later.push(next) }),
+  });
+  const told = [];
+  for (const type of ['given', 'entry', 'change', 'ended', 'cleared']) {
+    run.events.addEventListener(type, ({ detail }) => told.push({ type, ...detail }));
+  }
+  const runFrames = () => { for (const callback of frames.splice(0)) callback(); };
+  const runSlices = () => { while (later.length) later.shift()(); };
+  const done = (entry, read = entry.file.size, outputSize = read + 6) => {
+    copier.take(entry);
+    run.result(entry, { code: 0, lines: [], output: new ArrayBuffer(outputSize), read });
+  };
+  return { run, copier, told, frames, later, runFrames, runSlices, done };
+}
+const types = (told) => told.map((event) => (event.type === 'entry'
+  ? `${event.what} ${event.entry.path} ${event.entry.state}` : event.type));
+
+test('files given become entries waiting for the copier, in order, each with its own output name', () => {
+  const { run, copier, told } = makeRun();
+  run.give(items('a.mid', 'A.mid', 'x/a.mid'));
+  assert.deepEqual(run.entries().map((entry) => [entry.path, entry.state, entry.outName]), [
+    ['a.mid', 'waiting', 'a-expanded.mid'], ['A.mid', 'waiting', 'A (2)-expanded.mid'],
+    ['x/a.mid', 'waiting', 'x/a-expanded.mid']]);
+  assert.deepEqual(copier.jobs.map((job) => [job.file.name, job.entry.path]),
+    [['a.mid', 'a.mid'], ['A.mid', 'A.mid'], ['a.mid', 'x/a.mid']]);
+  assert.ok(copier.schedules > 0, 'the copier was never told to start');
+  assert.deepEqual(types(told), ['given', 'state a.mid waiting', 'state A.mid waiting',
+    'state x/a.mid waiting']);
+  assert.equal(told[0].idle, true);
+  // Entries are data: nothing of the page's DOM in them.
+  assert.deepEqual(Object.keys(run.entries()[0]).sort(), ['code', 'file', 'fraction', 'gained', 'leftOut',
+    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'state']);
+  assert.equal(run.figures().left, 3);
+  assert.equal(run.busy(), true);
+});
+
+test('files are taken in a slice at a time, and count as still to do before they are taken', () => {
+  const { run, copier, runSlices, frames } = makeRun({ slice: 4 });
+  run.give(items(...Array.from({ length: 10 }, (_, i) => `f${i}.mid`)));
+  assert.ok(run.entries().length > 0 && run.entries().length < 10, `${run.entries().length} taken at once`);
+  assert.equal(run.figures().left, 10);
+  assert.equal(frames.length, 1, 'the figures were not told after the first slice');
+  runSlices();
+  assert.equal(run.entries().length, 10);
+  assert.equal(copier.jobs.length, 10);
+});
+
+test('a run\'s figures are told once a frame, and its end once, after its last change', () => {
+  const { run, told, runFrames, done } = makeRun();
+  run.give(items('a.mid', 'b.mid', 'c.mid'));
+  const [a, b, c] = run.entries();
+  told.length = 0;
+  done(a);
+  run.copying(b);
+  run.progress(b, 0.5);
+  assert.equal(b.fraction, 0.5);
+  // One frame's worth: told once, when the frame comes.
+  assert.deepEqual(types(told), ['state a.mid expanded', 'state b.mid copying', 'progress b.mid copying']);
+  runFrames();
+  assert.deepEqual(types(told).slice(3), ['change']);
+  assert.deepEqual({ ...told[3].figures }, { expanded: 1, same: 0, refused: 0, unreadable: 0,
+    cancelled: 0, added: 6, leftOut: 0, left: 2, files: 3, runSize: 3, done: 1 });
+  runFrames();
+  assert.equal(told.length, 4, 'a frame with nothing new told the figures again');
+  done(b);
+  done(c);
+  // The last file: its figures at once, then the end.
+  assert.deepEqual(types(told).slice(4), ['state b.mid expanded', 'state c.mid expanded', 'change', 'ended']);
+  assert.equal(told.at(-1).figures.done, 3);
+  assert.equal(told.at(-1).figures.runSize, 3);
+  runFrames();
+  run.idle();
+  assert.deepEqual(types(told).slice(8), ['change', 'change'], 'the end was told twice');
+  assert.equal(told.at(-1).figures.runSize, 0);
+  // A new run has its own end, and its own count.
+  run.give(items('d.mid'));
+  assert.equal(told.find((event) => event.type === 'given' && event.entry === undefined && told.indexOf(event) > 9).idle, true);
+  done(run.entries()[3]);
+  assert.deepEqual(types(told).slice(-2), ['change', 'ended']);
+  assert.equal(told.at(-1).figures.runSize, 1);
+});
+
+test('what a copy did: status bytes added, bytes left out, and only a copy equal to its file unchanged', () => {
+  const { run, done } = makeRun();
+  run.give(items('gained.mid', 'same.mid', 'left-out.mid', 'both.mid'));
+  const [gained, same, leftOut, both] = run.entries();
+  done(gained, 82, 88);
+  done(same, 82, 82);
+  // 4 bytes after the last track left out, and none added: the copy is
+  // smaller, not the same.
+  done(leftOut, 78, 78);
+  done(both, 70, 80);
+  assert.deepEqual([gained, same, leftOut, both].map((e) => [e.gained, e.leftOut, e.outputSize]),
+    [[6, 0, 88], [0, 0, 82], [0, 4, 78], [10, 12, 80]]);
+  const figures = run.figures();
+  assert.equal(figures.same, 1, 'a copy that left bytes out counted as unchanged');
+  assert.equal(figures.added, 16);
+  assert.equal(figures.leftOut, 16);
+});
+
+test('a refusal keeps the tool\'s code and lines, with its meaning in words', () => {
+  const { run, copier } = makeRun();
+  run.give(items('riff.mid', 'odd.mid'));
+  const [riff, odd] = run.entries();
+  copier.take(riff);
+  run.result(riff, { code: -5, lines: ['error: not a MIDI file'], output: null, read: null });
+  copier.take(odd);
+  run.result(odd, { code: -999, lines: [], output: null, read: null });
+  assert.equal(riff.state, 'refused');
+  assert.equal(riff.code, -5);
+  assert.deepEqual(riff.lines, ['error: not a MIDI file']);
+  assert.match(riff.reason, /^This is not a Standard MIDI File/);
+  assert.equal(odd.reason, '');
+  assert.equal(run.figures().refused, 2);
+});
+
+test('a file that could not be read, or held, or copied says why', () => {
+  const cases = [
+    ['unread', { name: 'NotFoundError', message: '' }, 'it is a folder, or it was moved or deleted.'],
+    ['unread', { name: 'NotReadableError', message: '' }, 'the browser could not read it (a folder, or a read error).'],
+    ['unread', { name: 'EncodingError', message: '' }, /^the browser would not read this part of what was dropped/],
+    ['unread', { name: 'SecurityError', message: '' }, /^the browser would not read this part/],
+    ['unread', { name: 'RangeError', message: 'Array buffer allocation failed' }, 'it is too large for the memory this browser gives a page.'],
+    ['unread', { name: 'Error', message: 'allocation failed' }, 'it is too large for the memory this browser gives a page.'],
+    ['unread', { name: 'Error', message: 'odd' }, 'odd'],
+    ['failed', 'died', 'the browser stopped the copy, most likely for want of memory.'],
+    ['failed', 'RangeError: Array buffer allocation failed', 'it is too large for the memory this browser gives a page.'],
+    ['failed', 'RuntimeError: unreachable', 'RuntimeError: unreachable'],
+  ];
+  for (const [how, what, said] of cases) {
+    const { run, copier } = makeRun();
+    run.give(items('f.mid'));
+    const [entry] = run.entries();
+    copier.take(entry);
+    run[how](entry, what);
+    assert.equal(entry.state, 'unreadable', String(what.name ?? what));
+    if (typeof said === 'string') assert.equal(entry.reason, said);
+    else assert.match(entry.reason, said);
+    assert.equal(run.figures().unreadable, 1);
+  }
+});
+
+test('a file too large for the page, and a part of a drop that could not be read, fail at once', () => {
+  const { run, copier, told } = makeRun();
+  run.give({ items: [{ file: file('huge.mid', 701 * MiB), path: 'huge.mid' },
+    { file: file('ok.mid'), path: 'ok.mid' }],
+  failed: [{ path: 'locked', error: { name: 'EncodingError', message: '' } }], skipped: 0, folders: [] });
+  assert.deepEqual(run.entries().map((entry) => [entry.path, entry.state]),
+    [['locked', 'unreadable'], ['huge.mid', 'unreadable'], ['ok.mid', 'waiting']]);
+  assert.equal(run.entries()[1].reason, 'it is 701.0 MiB, and this page copies files of up to 700.0 MiB. The command-line tool copies files of any size.');
+  assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['ok.mid']);
+  // The failed part counts among the files, not among those of the run.
+  assert.equal(run.figures().runSize, 2);
+  assert.equal(run.entries()[0].file, null);
+  assert.ok(types(told).includes('state locked unreadable'));
+});
+
+test('the ZIP is named after the one folder every file came from, and after none once another is given', () => {
+  const cases = [
+    [[['My MIDI']], 'My MIDI'],
+    [[['My MIDI'], ['My MIDI']], 'My MIDI'],
+    [[['My MIDI'], [null]], null],
+    [[[null], ['My MIDI']], null],
+    [[['My MIDI'], ['Other']], null],
+    [[['My MIDI'], ['Other'], ['Other']], null],
+  ];
+  for (const [gifts, folder] of cases) {
+    const { run } = makeRun();
+    for (const [given] of gifts) run.give(items(`${given ?? 'loose'}/a.mid`), given);
+    assert.equal(run.folder(), folder, JSON.stringify(gifts));
+  }
+  // After Clear, a folder names the ZIP again.
+  const { run } = makeRun();
+  run.give(items('a.mid'));
+  run.clear();
+  run.give(items('F/b.mid'), 'F');
+  assert.equal(run.folder(), 'F');
+});
+
+test('Cancel in the middle of a run: every file not done is told cancelled, a slice at a time, and the run ends', () => {
+  const { run, copier, told, runSlices, runFrames, done } = makeRun({ slice: 3 });
+  run.give(items(...Array.from({ length: 8 }, (_, i) => `f${i}.mid`)));
+  // A few taken in, the rest not yet; one done.
+  const taken = run.entries().length;
+  assert.ok(taken > 1 && taken < 8);
+  done(run.entries()[0]);
+  run.copying(run.entries()[1]);
+  told.length = 0;
+  run.cancel();
+  assert.equal(copier.cancels, 1);
+  assert.equal(copier.jobs.length, 0);
+  assert.ok(run.busy(), 'the files not yet told are not counted as still to do');
+  runSlices();
+  runFrames();
+  assert.deepEqual(run.entries().map((entry) => entry.state),
+    ['expanded', ...Array(7).fill('cancelled')]);
+  assert.ok(run.entries().slice(1).every((entry) => entry.reason === 'the run was cancelled before this file was copied.'));
+  assert.equal(run.figures().cancelled, 7);
+  assert.equal(run.busy(), false);
+  // Ended once, after the last file was told.
+  assert.deepEqual(types(told).filter((type) => type === 'ended'), ['ended']);
+  const lastEntry = types(told).findLastIndex((type) => type.startsWith('state'));
+  assert.ok(types(told).indexOf('ended') > lastEntry, types(told).join(', '));
+  assert.equal(types(told)[types(told).indexOf('ended') - 1], 'change');
+  // What was done is kept, and files are taken again.
+  run.give(items('g.mid'));
+  assert.equal(copier.jobs.length, 1);
+  assert.equal(run.entries()[0].state, 'expanded');
+});
+
+test('Clear in the middle of a run stops it, and every entry goes; the run does not end, it is cleared', () => {
+  const { run, copier, told, runSlices, runFrames, done } = makeRun({ slice: 3 });
+  run.give(items('a.mid', 'b.mid', 'c.mid', 'd.mid', 'e.mid', 'f.mid'));
+  done(run.entries()[0]);
+  run.cancel();
+  told.length = 0;
+  // Cleared while the cancelled files are still being told.
+  run.clear();
+  assert.equal(copier.cancels, 2);
+  runSlices();
+  runFrames();
+  assert.deepEqual(run.entries(), []);
+  assert.equal(run.busy(), false);
+  // Cleared, then only figures: no entry told, and no end.
+  assert.deepEqual([...new Set(types(told))], ['cleared', 'change']);
+  assert.ok(told.slice(1).every(({ figures }) => figures.files === 0 && figures.runSize === 0));
+  // The names given are forgotten.
+  run.give(items('a.mid'));
+  assert.equal(run.entries()[0].outName, 'a-expanded.mid');
+  done(run.entries()[0]);
+  assert.deepEqual(types(told).slice(-2), ['change', 'ended']);
+});
+
+test('Clear after a run frees the idle copier, and nothing is told of the entries that went', () => {
+  const { run, copier, told, done } = makeRun();
+  run.give(items('a.mid'));
+  done(run.entries()[0]);
+  told.length = 0;
+  run.clear();
+  assert.ok(copier.releases > 0, 'the idle workers were kept');
+  assert.deepEqual(types(told), ['cleared', 'change']);
+});
+
+test('leaving asks while files are still to do, and while a result is not saved', () => {
+  const { run, done, copier } = makeRun();
+  assert.equal(run.leaveAsks(), false);
+  run.give(items('a.mid', 'b.mid', 'bad.mid'));
+  assert.equal(run.leaveAsks(), true, 'leaving during a run, before any result, does not ask');
+  const [a, b, bad] = run.entries();
+  copier.take(bad);
+  run.result(bad, { code: -5, lines: [], output: null, read: null });
+  done(a);
+  done(b);
+  assert.equal(run.leaveAsks(), true);
+  run.markSaved([a]);
+  assert.equal(run.leaveAsks(), true, 'one result is still not saved');
+  run.markSaved([b]);
+  assert.equal(run.leaveAsks(), false, 'a refused file has nothing to save');
+  assert.deepEqual(run.expanded(), [a, b]);
+});
+
+test('the report has a row for every file given, in order, with what became of it', () => {
+  const { run, copier, done } = makeRun();
+  run.give({ items: [{ file: file('a.mid'), path: 'a.mid' }, { file: file('b.mid'), path: 'b.mid' },
+    { file: file('c.mid'), path: 'c.mid' }], failed: [{ path: 'd', error: { name: 'NotFoundError' } }],
+  skipped: 0, folders: [] });
+  const [, a, b] = run.entries();
+  done(a, 82, 88);
+  copier.take(b);
+  run.result(b, { code: -8, lines: [], output: null, read: null });
+  assert.deepEqual(run.reportRows(), [
+    { file: 'd', result: 'could not be read', code: null, reason: 'it is a folder, or it was moved or deleted.',
+      before: null, after: null, added: null, leftOut: null },
+    { file: 'a.mid', result: 'expanded', code: 0, reason: '', before: 82, after: 88, added: 6, leftOut: 0 },
+    { file: 'b.mid', result: 'refused', code: -8, reason: run.entries()[2].reason, before: 82, after: null,
+      added: null, leftOut: null },
+    { file: 'c.mid', result: 'still to do', code: null, reason: '', before: 82, after: null, added: null,
+      leftOut: null },
+  ]);
+  assert.match(run.reportRows()[2].reason, /\S/);
+});
+
+test('the test seam holds files back as waiting, still to do, until released', () => {
+  const { run, copier, done } = makeRun();
+  run.hold(1);
+  run.give(items('a.mid', 'b.mid', 'c.mid'));
+  assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['a.mid']);
+  assert.deepEqual(run.entries().map((entry) => entry.state), ['waiting', 'waiting', 'waiting']);
+  done(run.entries()[0]);
+  assert.equal(run.figures().left, 2);
+  assert.equal(run.busy(), true);
+  run.release();
+  assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['b.mid', 'c.mid']);
+  // Held files are cancelled as the others are.
+  run.hold(0);
+  run.give(items('d.mid'));
+  assert.equal(copier.jobs.length, 2);
+  run.cancel();
+  assert.deepEqual(run.entries().map((entry) => entry.state),
+    ['expanded', 'cancelled', 'cancelled', 'cancelled']);
+});

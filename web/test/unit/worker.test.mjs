@@ -1,0 +1,51 @@
+// The copying worker's answers when the browser cannot read or hold a
+// file, with the tool's module scripted: the page then says why (see
+// run.test.mjs), and the worker goes on with the next file.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+const posted = [];
+globalThis.self = { postMessage: (message) => posted.push(message) };
+// The tool's module as emscripten makes it: `makeTool` says what this one
+// does.
+let makeTool = null;
+let made = 0;
+globalThis.createSmfexpand = (options) => {
+  made += 1;
+  return makeTool(options);
+};
+await import('../../src/worker.js');
+const send = async (data) => {
+  posted.length = 0;
+  self.onmessage({ data });
+  for (let i = 0; i < 5; i++) await new Promise((done) => setTimeout(done, 0));
+  return posted.splice(0);
+};
+const file = (read) => ({ size: 4, arrayBuffer: read });
+
+test('a file the worker cannot read is told as unread, by its error', async () => {
+  const answers = await send({ file: file(() => Promise.reject(new DOMException('The file could not be read', 'NotReadableError'))), small: true });
+  assert.deepEqual(answers, [{ kind: 'unread', error: { name: 'NotReadableError', message: 'The file could not be read' } }]);
+  assert.equal(made, 0, 'the tool was started for a file that was not read');
+});
+
+test('a file the worker cannot hold while reading is told as unread, by its RangeError', async () => {
+  const answers = await send({ file: file(() => Promise.reject(new RangeError('Array buffer allocation failed'))), small: false });
+  assert.deepEqual(answers, [{ kind: 'started' },
+    { kind: 'unread', error: { name: 'RangeError', message: 'Array buffer allocation failed' } }]);
+});
+
+test('a file the tool cannot hold is told as failed, and the next file gets a new instance', async () => {
+  makeTool = () => Promise.reject(new RangeError('Array buffer allocation failed'));
+  const bytes = () => Promise.resolve(new ArrayBuffer(4));
+  assert.deepEqual(await send({ file: file(bytes), small: true }),
+    [{ kind: 'failed', message: 'RangeError: Array buffer allocation failed' }]);
+  assert.deepEqual(await send({ file: file(bytes), small: true }),
+    [{ kind: 'failed', message: 'RangeError: Array buffer allocation failed' }]);
+  assert.equal(made, 2);
+});
+
+test('what the page could not read either is told back as the page\'s', async () => {
+  const unread = { name: 'NotReadableError', message: 'no' };
+  assert.deepEqual(await send({ unread }), [{ kind: 'unread', error: unread, byPage: true }]);
+});
