@@ -23,7 +23,9 @@ start)
   "$wine" wineboot -i </dev/null >>"$log" 2>&1
   ;;
 check)
-  [ -f "$WINEPREFIX/system.reg" ] || {
+  # The server keeps the registry in memory while it runs: the prefix's
+  # drive is what wineboot leaves on disk at once.
+  [ -d "$WINEPREFIX/drive_c" ] || {
     echo "no Wine prefix in $WINEPREFIX: the session did not start"
     exit 1
   }
