@@ -20,7 +20,9 @@ include(GoogleTest)
 # GoogleTest: the system's for a native build; for a cross-build, built here
 # from its sources (Debian: /usr/src/googletest, package googletest).
 set(SMFEXPAND_TESTS OFF)
-if(CMAKE_CROSSCOMPILING)
+if(EMSCRIPTEN)
+  # None: the WebAssembly build's one test, in web/, is a program of its own.
+elseif(CMAKE_CROSSCOMPILING)
   set(SMFEXPAND_GTEST_SOURCE /usr/src/googletest CACHE PATH
     "GoogleTest sources, built for the target")
   if(EXISTS ${SMFEXPAND_GTEST_SOURCE}/CMakeLists.txt)
@@ -63,7 +65,7 @@ endif()
 if(SMFEXPAND_SANITIZE OR SMFEXPAND_FUZZ OR NOT SMFEXPAND_COMPILER_NOT_SANITIZING)
   math(EXPR SMFEXPAND_TEST_SLOWDOWN "${SMFEXPAND_TEST_SLOWDOWN} * 3")
 endif()
-if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+if(CMAKE_CROSSCOMPILING AND NOT WIN32 AND NOT EMSCRIPTEN)
   # Emulated by qemu-user.
   math(EXPR SMFEXPAND_TEST_SLOWDOWN "${SMFEXPAND_TEST_SLOWDOWN} * 5")
 endif()
@@ -91,8 +93,8 @@ endif()
 
 # A Linux cross-build's programs run under qemu-user, which the tests call
 # by name (binfmt_misc need not be set up). The Windows tests run under
-# Wine, which starts .exe files itself.
-if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+# Wine, which starts .exe files itself; the WebAssembly test starts none.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32 AND NOT EMSCRIPTEN)
   string(REPLACE ";" " " SMFEXPAND_TARGET_LAUNCHER "${CMAKE_CROSSCOMPILING_EMULATOR}")
 else()
   set(SMFEXPAND_TARGET_LAUNCHER "")

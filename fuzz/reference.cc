@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "smf/copier.h"
-#include "tests/fake_file.h"
-#include "tests/smf_bytes.h"
+#include "tests/support/fake_file.h"
+#include "tests/support/smf_bytes.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "fuzz/reference.h"
-#include "tests/bytes.h"
-#include "tests/fixtures.h"
-#include "tests/scratch.h"
-#include "tests/smf_bytes.h"
-#include "tests/stdout_capture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/scratch.h"
+#include "tests/support/smf_bytes.h"
+#include "tests/support/stdout_capture.h"
 
 namespace {
 

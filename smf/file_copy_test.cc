@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
-#include "tests/bytes.h"
-#include "tests/fake_file.h"
-#include "tests/smf_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/fake_file.h"
+#include "tests/support/smf_bytes.h"
 
 namespace {
 

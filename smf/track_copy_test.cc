@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "smf/operations.h"
-#include "tests/bytes.h"
-#include "tests/run_on_fakes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/run_on_fakes.h"
 
 namespace {
 

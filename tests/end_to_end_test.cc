@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/bytes.h"
-#include "tests/end_to_end_cases.h"
-#include "tests/platform_facts.h"
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
+#include "tests/support/bytes.h"
+#include "tests/support/end_to_end_cases.h"
+#include "tests/support/platform_facts.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 

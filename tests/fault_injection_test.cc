@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/front_end.h"
-#include "tests/bytes.h"
-#include "tests/run_on_fakes.h"
-#include "tests/smf_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/run_on_fakes.h"
+#include "tests/support/smf_bytes.h"
 
 namespace {
 

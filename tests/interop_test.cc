@@ -11,12 +11,12 @@
 #include <map>
 #include <set>
 
-#include "tests/bytes.h"
-#include "tests/fixtures.h"
-#include "tests/midi_generator.h"
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
-#include "tests/smf_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/midi_generator.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
+#include "tests/support/smf_bytes.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/bytes.h"
-#include "tests/end_to_end_cases.h"
-#include "tests/platform_facts.h"
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
-#include "tests/smf_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/end_to_end_cases.h"
+#include "tests/support/platform_facts.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
+#include "tests/support/smf_bytes.h"
 
 namespace {
 

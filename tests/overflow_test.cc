@@ -3,9 +3,9 @@
 // through a pipe into /dev/null, never to disk.
 #include <gtest/gtest.h>
 
-#include "tests/bytes.h"
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
+#include "tests/support/bytes.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "smf/copier.h"
-#include "tests/fake_file.h"
-#include "tests/midi_generator.h"
-#include "tests/stdout_capture.h"
+#include "tests/support/fake_file.h"
+#include "tests/support/midi_generator.h"
+#include "tests/support/stdout_capture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <chrono>
 
-#include "tests/bytes.h"
-#include "tests/platform_facts.h"
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
+#include "tests/support/bytes.h"
+#include "tests/support/platform_facts.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

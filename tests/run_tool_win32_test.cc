@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

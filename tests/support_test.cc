@@ -6,8 +6,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "cli/front_end.h"
 #include "fuzz/reference.h"
 #include "smf/byte_io.h"
-#include "tests/bytes.h"
-#include "tests/end_to_end_cases.h"
-#include "tests/fixtures.h"
-#include "tests/scratch.h"
-#include "tests/stdout_capture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/end_to_end_cases.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/scratch.h"
+#include "tests/support/stdout_capture.h"
 #include "web/smfexpand_web.h"
 
 namespace fs = std::filesystem;

@@ -24,7 +24,7 @@ export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/index.html');
 export const cli = process.env.SMFEXPAND_CLI || join(root, 'build/release/smfexpand');
 export const writeFixtures = process.env.SMFEXPAND_WRITE_FIXTURES ||
-  join(root, 'build/release/tests/write_fixtures');
+  join(root, 'build/release/tests/helpers/write_fixtures');
 export const examples = join(root, 'examples');
 
 // The browser of this run: chromium.test.mjs, firefox.test.mjs or

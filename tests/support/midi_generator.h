@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_MIDI_GENERATOR_H_
-#define SMFEXPAND_TESTS_MIDI_GENERATOR_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_MIDI_GENERATOR_H_
+#define SMFEXPAND_TESTS_SUPPORT_MIDI_GENERATOR_H_
 
 // Seeded random valid files, encoded by an encoder of the tests' own: once
 // with running status wherever a channel status repeats, once with every
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/smf_bytes.h"
+#include "tests/support/smf_bytes.h"
 
 struct Event {
   std::vector<std::uint8_t> delta;  // encoded, possibly non-minimal
@@ -169,4 +169,4 @@ inline EncodedFile generate_file(Generator &generator) {
   return file;
 }
 
-#endif  // SMFEXPAND_TESTS_MIDI_GENERATOR_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_MIDI_GENERATOR_H_

@@ -12,8 +12,8 @@
 #include <sys/prctl.h>
 #endif
 
-#include "tests/platform_facts.h"
-#include "tests/run_tool.h"
+#include "tests/support/platform_facts.h"
+#include "tests/support/run_tool.h"
 
 const bool kPosix = true;
 const char kTextLineEnd[] = "\n";

@@ -1,10 +1,10 @@
-#include "tests/fixtures.h"
+#include "tests/support/fixtures.h"
 
 #include <set>
 
-#include "tests/end_to_end_cases.h"
-#include "tests/midi_generator.h"
-#include "tests/scratch.h"
+#include "tests/support/end_to_end_cases.h"
+#include "tests/support/midi_generator.h"
+#include "tests/support/scratch.h"
 
 std::vector<Fixture> whole_file_fixtures(const std::string &examples_dir,
                                          int generated) {

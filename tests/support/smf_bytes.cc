@@ -1,6 +1,6 @@
-#include "tests/smf_bytes.h"
+#include "tests/support/smf_bytes.h"
 
-#include "tests/bytes.h"
+#include "tests/support/bytes.h"
 
 std::string big_endian(unsigned long value, int width) {
   std::string bytes;

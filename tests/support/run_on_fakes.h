@@ -1,14 +1,14 @@
-#ifndef SMFEXPAND_TESTS_RUN_ON_FAKES_H_
-#define SMFEXPAND_TESTS_RUN_ON_FAKES_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_RUN_ON_FAKES_H_
+#define SMFEXPAND_TESTS_SUPPORT_RUN_ON_FAKES_H_
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/result_code.h"
-#include "tests/bytes.h"
-#include "tests/fake_file.h"
-#include "tests/stdout_capture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/fake_file.h"
+#include "tests/support/stdout_capture.h"
 
 struct Outcome {
   ResultCode code;
@@ -33,4 +33,4 @@ Outcome run_on_fakes(FakeFile &source, FakeFile &dest, Copy copy) {
   return outcome;
 }
 
-#endif  // SMFEXPAND_TESTS_RUN_ON_FAKES_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_RUN_ON_FAKES_H_

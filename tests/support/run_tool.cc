@@ -1,4 +1,4 @@
-#include "tests/run_tool.h"
+#include "tests/support/run_tool.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_PLATFORM_FACTS_H_
-#define SMFEXPAND_TESTS_PLATFORM_FACTS_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_PLATFORM_FACTS_H_
+#define SMFEXPAND_TESTS_SUPPORT_PLATFORM_FACTS_H_
 
 // What differs between platforms for a test that runs a program: whether
 // it is POSIX (or Windows), how its standard output in text mode ends a
@@ -14,4 +14,4 @@ extern const int kOutOfProcessorTime;
 int exit_status_for(int code);
 bool under_wine();
 
-#endif  // SMFEXPAND_TESTS_PLATFORM_FACTS_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_PLATFORM_FACTS_H_

@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_FIXTURES_H_
-#define SMFEXPAND_TESTS_FIXTURES_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_FIXTURES_H_
+#define SMFEXPAND_TESTS_SUPPORT_FIXTURES_H_
 
 #include <ostream>
 #include <string>
@@ -23,4 +23,4 @@ inline void PrintTo(const Fixture &f, std::ostream *os) {
 std::vector<Fixture> whole_file_fixtures(const std::string &examples_dir,
                                          int generated);
 
-#endif  // SMFEXPAND_TESTS_FIXTURES_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_FIXTURES_H_

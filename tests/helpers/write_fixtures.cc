@@ -3,8 +3,8 @@
 // page's):  write_fixtures EXAMPLES_DIR OUT_DIR
 #include <cstdio>
 
-#include "tests/fixtures.h"
-#include "tests/scratch.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/scratch.h"
 
 int main(int argc, char *argv[]) {
   if (argc != 3) {

@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_RUN_TOOL_H_
-#define SMFEXPAND_TESTS_RUN_TOOL_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_RUN_TOOL_H_
+#define SMFEXPAND_TESTS_SUPPORT_RUN_TOOL_H_
 
 // Running a program from a test, within limits.
 #include <cstddef>
@@ -65,4 +65,4 @@ std::vector<std::string> target_launcher();
 void report_if_stopped(const std::string &program, const ToolLimits &limits,
                        const ToolRun &run);
 
-#endif  // SMFEXPAND_TESTS_RUN_TOOL_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_RUN_TOOL_H_

@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_END_TO_END_CASES_H_
-#define SMFEXPAND_TESTS_END_TO_END_CASES_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_END_TO_END_CASES_H_
+#define SMFEXPAND_TESTS_SUPPORT_END_TO_END_CASES_H_
 
 // The cases of the end-to-end suite: what a run of `smfexpand ARGS` in a
 // scratch folder holding SOURCE prints, returns and leaves in DEST. The
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/bytes.h"
-#include "tests/smf_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/smf_bytes.h"
 
 inline const std::string kSource = "in.mid";
 inline const std::string kDest = "out.mid";
@@ -62,4 +62,4 @@ const std::vector<Case> &platform_only_cases();
 // Every case that applies to the platform of the build.
 std::vector<Case> platform_cases();
 
-#endif  // SMFEXPAND_TESTS_END_TO_END_CASES_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_END_TO_END_CASES_H_

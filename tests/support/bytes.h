@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_BYTES_H_
-#define SMFEXPAND_TESTS_BYTES_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_BYTES_H_
+#define SMFEXPAND_TESTS_SUPPORT_BYTES_H_
 
 // Bytes as the tests write and show them.
 #include <string>
@@ -14,4 +14,4 @@ std::string to_hex(const std::string &bytes);
 std::vector<std::string> lines_of(const std::string &text,
                                   const std::string &line_end = "\n");
 
-#endif  // SMFEXPAND_TESTS_BYTES_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_BYTES_H_

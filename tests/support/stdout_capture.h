@@ -1,11 +1,11 @@
-#ifndef SMFEXPAND_TESTS_STDOUT_CAPTURE_H_
-#define SMFEXPAND_TESTS_STDOUT_CAPTURE_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_STDOUT_CAPTURE_H_
+#define SMFEXPAND_TESTS_SUPPORT_STDOUT_CAPTURE_H_
 
 // What the code under test prints on standard output, caught at the level
 // of the file descriptor, so that whatever writes there is caught.
 #include <string>
 
-#include "tests/scratch.h"
+#include "tests/support/scratch.h"
 
 // While it lives, standard output goes to a file in a scratch folder of
 // its own; `text()` gives it back to where it went before and returns what
@@ -21,4 +21,4 @@ struct StdoutCapture {
   int saved = -1;  // the descriptor standard output had, while captured
 };
 
-#endif  // SMFEXPAND_TESTS_STDOUT_CAPTURE_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_STDOUT_CAPTURE_H_

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_tool.h"
+#include "tests/support/run_tool.h"
 
 int main(int argc, char **argv) {
   if (argc < 2) {

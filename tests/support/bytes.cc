@@ -1,4 +1,4 @@
-#include "tests/bytes.h"
+#include "tests/support/bytes.h"
 
 std::string hex(const char *text) {
   std::string bytes;

@@ -17,15 +17,18 @@ start)
   "$server" -k 2>/dev/null || true
   # The server and the services wineboot starts outlive this script: their
   # output goes to a log, or CTest would wait on them to close its pipe.
+  # The server writes the registry's files only when it stops, so the mark
+  # that the prefix was made here is a file of this script's own, written
+  # once wineboot has made it.
   log="$WINEPREFIX/session.log"
   mkdir -p "$WINEPREFIX"
+  rm -f "$WINEPREFIX/session.started"
   "$server" -p </dev/null >"$log" 2>&1
   "$wine" wineboot -i </dev/null >>"$log" 2>&1
+  : >"$WINEPREFIX/session.started"
   ;;
 check)
-  # The server keeps the registry in memory while it runs: the prefix's
-  # drive is what wineboot leaves on disk at once.
-  [ -d "$WINEPREFIX/drive_c" ] || {
+  [ -f "$WINEPREFIX/session.started" ] || {
     echo "no Wine prefix in $WINEPREFIX: the session did not start"
     exit 1
   }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tests/platform_facts.h"
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
+#include "tests/support/platform_facts.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
 
 const bool kPosix = false;
 const char kTextLineEnd[] = "\r\n";

@@ -1,4 +1,4 @@
-#include "tests/fake_file.h"
+#include "tests/support/fake_file.h"
 
 #include <sys/types.h>
 

@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_SMF_BYTES_H_
-#define SMFEXPAND_TESTS_SMF_BYTES_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_SMF_BYTES_H_
+#define SMFEXPAND_TESTS_SUPPORT_SMF_BYTES_H_
 
 // The numbers of a MIDI file as the tests build and read them: big-endian
 // fields, variable-length quantities, and the chunks made of them.
@@ -23,4 +23,4 @@ std::string smf_header(int tracks);
 // A track chunk with the given body and, unless given, its true length.
 std::string smf_track(const std::string &body, long declared_length = -1);
 
-#endif  // SMFEXPAND_TESTS_SMF_BYTES_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_SMF_BYTES_H_

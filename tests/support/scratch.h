@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_SCRATCH_H_
-#define SMFEXPAND_TESTS_SCRATCH_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_SCRATCH_H_
+#define SMFEXPAND_TESTS_SUPPORT_SCRATCH_H_
 
 // Scratch folders and the files in them.
 #include <chrono>
@@ -34,4 +34,4 @@ void write_file(const std::string &path, const std::string &bytes);
 // The file's bytes, or nullopt when it does not exist.
 std::optional<std::string> read_file(const std::string &path);
 
-#endif  // SMFEXPAND_TESTS_SCRATCH_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_SCRATCH_H_

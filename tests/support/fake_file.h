@@ -1,5 +1,5 @@
-#ifndef SMFEXPAND_TESTS_FAKE_FILE_H_
-#define SMFEXPAND_TESTS_FAKE_FILE_H_
+#ifndef SMFEXPAND_TESTS_SUPPORT_FAKE_FILE_H_
+#define SMFEXPAND_TESTS_SUPPORT_FAKE_FILE_H_
 
 #include <cstdio>
 #include <string>
@@ -27,4 +27,4 @@ struct FakeFile {
 // at once and a failure shows at the very byte it is planned for.
 std::FILE *open_fake(FakeFile &file, const char *mode, bool buffered = false);
 
-#endif  // SMFEXPAND_TESTS_FAKE_FILE_H_
+#endif  // SMFEXPAND_TESTS_SUPPORT_FAKE_FILE_H_
