@@ -199,7 +199,7 @@ say "npm package"
 package=$work/dist-web/npm-package
 normalise "$package"
 chmod 0755 "$package/bin/smfexpand.js"
-(cd "$package" && npm pack --pack-destination "$dist" >/dev/null)
+(cd "$package" && npm pack --loglevel=warn --pack-destination "$dist" >/dev/null)
 printf '%s\t%s\n' "smfexpand-$version.tgz" "$work/dist-web/npm-package.trace" >>"$links"
 tar -tzf "$dist/smfexpand-$version.tgz"
 
