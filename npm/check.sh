@@ -27,22 +27,8 @@ work=$(cd "$work" && pwd)
 version=$(node -p "require('$package/package.json').version")
 tgz=smfexpand-$version.tgz
 
-# What the package must hold, and nothing else.
-expected='LICENSE
-README.md
-bin/smfexpand.js
-copier.js
-files.js
-index.d.ts
-index.js
-node.js
-notices/compiler-rt.txt
-notices/dlmalloc.txt
-notices/emscripten.txt
-notices/musl.txt
-package.json
-smfexpand-files.cjs
-smfexpand-memory.cjs'
+# What the package must hold, and nothing else (check-dist.sh reads it too).
+expected=$(cat "$here/files.txt")
 listed=$(cd "$package" && npm pack --dry-run --json 2>/dev/null |
   node -e "for (const f of JSON.parse(require('fs').readFileSync(0, 'utf8'))[0].files) console.log(f.path)" | sort)
 [ "$listed" = "$expected" ] || fail "npm pack --dry-run lists:

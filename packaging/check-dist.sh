@@ -329,9 +329,9 @@ echo "armhf: the armv6 tarball's static program; no Depends"
 npm_tgz=$dist/smfexpand-$version.tgz
 mkdir -p "$scratch/npm"
 tar -xzf "$npm_tgz" -C "$scratch/npm"
-npm_files=$(tar -tzf "$npm_tgz" | LC_ALL=C sort | tr '\n' ' ')
-[ "$npm_files" = "package/LICENSE package/README.md package/bin/smfexpand.js package/copier.js package/files.js package/index.d.ts package/index.js package/node.js package/notices/compiler-rt.txt package/notices/dlmalloc.txt package/notices/emscripten.txt package/notices/musl.txt package/package.json package/smfexpand-files.cjs package/smfexpand-memory.cjs " ] ||
-  fail "the npm package holds $npm_files"
+npm_files=$(tar -tzf "$npm_tgz" | LC_ALL=C sort)
+[ "$npm_files" = "$(sed 's|^|package/|' "$here/../npm/files.txt")" ] ||
+  fail "the npm package holds $(echo $npm_files), not npm/files.txt's files"
 npm_json=$scratch/npm/package/package.json
 npm_field() { node -e 'const p = require(process.argv[1]); console.log(process.argv[2].split(".").reduce((v, k) => v?.[k], p) ?? "")' "$npm_json" "$1"; }
 [ "$(npm_field name)" = smfexpand ] || fail "the npm package's name: $(npm_field name)"
@@ -341,7 +341,7 @@ npm_field() { node -e 'const p = require(process.argv[1]); console.log(process.a
 [ "$(npm_field license)" = MIT ] || fail "the npm package's licence: $(npm_field license)"
 cmp -s "$scratch/npm/package/LICENSE" "$here/../LICENSE" || fail "the npm package's LICENSE is not the project's"
 grep -qF "smfexpand $version" "$scratch/npm/package/README.md" || fail "the npm package's README does not name $version"
-echo "the npm package: $(wc -w <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices"
+echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices"
 
 # The notices of what each program links, by the link map of the build that
 # made it (release.sh's list, build/dist/links.txt): every archive is
