@@ -24,6 +24,8 @@
 # - every static program (the tarballs', and the armhf package's, which is
 #   the ARMv6 tarball's) holds no glibc, needs no shared library or loader,
 #   and the 32-bit ARM one is code for ARMv6 and earlier;
+# - the npm package holds exactly its files, with package.json's name,
+#   version, licence, command and engines, and the project's LICENSE;
 # - every archive carries the notices of what its program links, by the
 #   build's link map (check-notices.mjs and notices/components.json);
 # - the SBOM is valid CycloneDX and names every file, with what is linked
@@ -32,7 +34,7 @@
 # - the project's home and contact, as told (SMFEXPAND_HOMEPAGE and
 #   SMFEXPAND_CONTACT in the environment; else the release's build
 #   settings), are what the .debs, the RPM, their copyright and changelog,
-#   and the page's footer name;
+#   the page's footer and the npm package's package.json name;
 # - SHA256SUMS.minisig, where there is one, verifies with smfexpand.pub as
 #   the README says, and a changed SHA256SUMS does not; no minisign secret
 #   key is in dist/ or in the source;
@@ -240,7 +242,7 @@ fi
 if grep -n '/tmp/' "$readme"; then
   fail "the source's README.md writes under /tmp"
 fi
-for command in 'apt remove smfexpand' 'dnf remove smfexpand'; do
+for command in 'apt remove smfexpand' 'dnf remove smfexpand' 'npm uninstall -g smfexpand'; do
   tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
 done
 echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages"
@@ -261,6 +263,7 @@ done <<'KINDS'
 *.x86_64.rpm RPM
 *-win64.zip ZIP
 *-web.html web page
+smfexpand-*.tgz npm package
 KINDS
 echo "CHANGELOG.md tells of every kind of file in dist/"
 
@@ -320,6 +323,26 @@ cmp -s "$scratch/deb-armhf/usr/bin/smfexpand" \
   fail "armhf: the package's program is not the armv6 tarball's"
 echo "armhf: the armv6 tarball's static program; no Depends"
 
+# The npm package: exactly the files meant, package.json's name and
+# version those of project(), its home the release's, its command the
+# installed package's bin, and the notices of what its programs embed.
+npm_tgz=$dist/smfexpand-$version.tgz
+mkdir -p "$scratch/npm"
+tar -xzf "$npm_tgz" -C "$scratch/npm"
+npm_files=$(tar -tzf "$npm_tgz" | LC_ALL=C sort)
+[ "$npm_files" = "$(sed 's|^|package/|' "$here/../npm/files.txt")" ] ||
+  fail "the npm package holds $(echo $npm_files), not npm/files.txt's files"
+npm_json=$scratch/npm/package/package.json
+npm_field() { node -e 'const p = require(process.argv[1]); console.log(process.argv[2].split(".").reduce((v, k) => v?.[k], p) ?? "")' "$npm_json" "$1"; }
+[ "$(npm_field name)" = smfexpand ] || fail "the npm package's name: $(npm_field name)"
+[ "$(npm_field version)" = "$version" ] || fail "the npm package's version $(npm_field version), not $version"
+[ "$(npm_field bin.smfexpand)" = bin/smfexpand.js ] || fail "the npm package's bin: $(npm_field bin.smfexpand)"
+[ "$(npm_field engines.node)" = '>=18' ] || fail "the npm package's engines: $(npm_field engines.node)"
+[ "$(npm_field license)" = MIT ] || fail "the npm package's licence: $(npm_field license)"
+cmp -s "$scratch/npm/package/LICENSE" "$here/../LICENSE" || fail "the npm package's LICENSE is not the project's"
+grep -qF "smfexpand $version" "$scratch/npm/package/README.md" || fail "the npm package's README does not name $version"
+echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices"
+
 # The notices of what each program links, by the link map of the build that
 # made it (release.sh's list, build/dist/links.txt): every archive is
 # checked, and the failures told together at the end.
@@ -331,11 +354,12 @@ while IFS=$'\t' read -r file link; do
     *.rpm) notices=$scratch/rpm-root/usr/share/doc/smfexpand/notices ;;
     *.zip) notices=$scratch/${file%.zip}/notices ;;
     *.html) notices=$dist/$file ;;
+    *.tgz) notices=$scratch/npm/package/notices ;;
     *) fail "release.sh lists $file, whose notices this check cannot find" ;;
   esac
   node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
 done <"$builds/links.txt"
-for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html; do
+for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html "$dist"/*.tgz; do
   grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||
     fail "${file##*/} holds a program, but release.sh named no link map for it"
 done
@@ -410,7 +434,9 @@ page=$dist/smfexpand-$version-web.html
 footer=$(sed -n '/<footer>/,/<\/footer>/p' "$page" | sed '/<details>/,$d')
 grep -qF "<a href=\"$homepage\">" <<<"$footer" || fail "the page's footer does not link to $homepage: $footer"
 grep -qF "<a href=\"mailto:$contact\">" <<<"$footer" || fail "the page's footer does not name $contact: $footer"
-echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog) and the page's footer"
+[ "$(npm_field homepage)" = "$homepage" ] && [ "$(npm_field repository.url)" = "$homepage" ] ||
+  fail "the npm package's homepage and repository: $(npm_field homepage), $(npm_field repository.url), not $homepage"
+echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog), the page's footer and the npm package's homepage and repository"
 
 # The signature, checked as the README tells users to.
 if [ -f "$dist/SHA256SUMS.minisig" ]; then
@@ -449,7 +475,7 @@ if [ "${SMFEXPAND_PUBLISH:-}" = 1 ]; then
     "$(dirname "$0")/../cmake/settings.cmake")
   [ "$(wc -l <<<"$placeholders")" -eq 2 ] || fail "cmake/settings.cmake names no placeholders"
   while read -r placeholder; do
-    if found=$(grep -rlF "$placeholder" "$scratch"/deb-* "$scratch/rpm-root" "$page"); then
+    if found=$(grep -rlF "$placeholder" "$scratch"/deb-* "$scratch/rpm-root" "$page" "$scratch/npm"); then
       fail "a release for publishing names the placeholder $placeholder: $found"
     fi
     for arch in amd64 arm64 armhf; do

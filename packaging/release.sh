@@ -2,9 +2,9 @@
 # Writes dist/ for the version in project(): the static Linux programs for
 # x86-64, arm64 and 32-bit ARM (ARMv6 and later) as tarballs, the Debian
 # packages for amd64, arm64 and armhf, the RPM, the Windows ZIP, the web
-# page, the source tarball, the SBOM naming every file and what is linked
-# into each, the public key where there is a signing key (smfexpand.pub),
-# and SHA256SUMS over them, signed with that key (SHA256SUMS.minisig);
+# page, the npm package (smfexpand-VERSION.tgz), the source tarball, the
+# SBOM naming every file and what is linked into each, the public key
+# where there is a signing key (smfexpand.pub), and SHA256SUMS over them, signed with that key (SHA256SUMS.minisig);
 # lints every package and runs every packaged program on the example. Each
 # file of dist/ but SHA256SUMS and its signature gets a FILE.sha256 beside
 # it.
@@ -191,6 +191,17 @@ say "web page"
 build dist-web
 cp "$work/dist-web/index.html" "$dist/smfexpand-$version-web.html"
 printf '%s\t%s\n' "smfexpand-$version-web.html" "$work/dist-web/smfexpand_web.trace" >>"$links"
+
+say "npm package"
+# The web build's npm-package/ folder, packed by npm (which gives every
+# entry a fixed time and owner); its modes set here, as the build's umask
+# left them.
+package=$work/dist-web/npm-package
+normalise "$package"
+chmod 0755 "$package/bin/smfexpand.js"
+(cd "$package" && npm pack --loglevel=warn --pack-destination "$dist" >/dev/null)
+printf '%s\t%s\n' "smfexpand-$version.tgz" "$work/dist-web/npm-package.trace" >>"$links"
+tar -tzf "$dist/smfexpand-$version.tgz"
 
 say "source"
 git archive --format=tar --prefix="smfexpand-$version/" HEAD |

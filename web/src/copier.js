@@ -1,0 +1,115 @@
+// The one wrapper around the tool's WebAssembly module (the command line's
+// run on two files of its in-memory file system), shared by the page's
+// worker and the npm package's expand(): a file's bytes in, the run's code,
+// its lines on standard output and, when the code is 0, the copy out.
+
+const SOURCE = '/work/source.mid';
+const DEST = '/work/dest.mid';
+
+// Reports how far the copier has read its input, from the file system's
+// side: the copier itself knows nothing of it. A report goes at each
+// hundredth of the file, but not more often than every 256 KiB (a small
+// file's rows would otherwise flood the page), and always at the end.
+const reportEvery = 256 * 1024;
+
+function watchReads(FS, path, report) {
+  const node = FS.lookupPath(path).node;
+  const total = node.usedBytes;
+  const ops = node.stream_ops;
+  const step = Math.max(total / 100, reportEvery);
+  let reported = 0;
+  node.stream_ops = Object.assign({}, ops, {
+    read(stream, buffer, offset, length, position) {
+      const n = ops.read(stream, buffer, offset, length, position);
+      const done = position + n;
+      if ((done - reported >= step || done === total) && done !== reported) {
+        reported = done;
+        report(done, total);
+      }
+      return n;
+    },
+  });
+}
+
+// The in-memory file system grows a file by an eighth at a time once it
+// passes 1 MiB, copying it each time: for hundreds of MB, most of the
+// copy's time. DEST is made beforehand with room for the largest
+// expansion of SOURCE (4 bytes for every 3), and grows by doubling past it.
+function roomForDest(FS, path, sourceBytes) {
+  FS.writeFile(path, new Uint8Array(0));
+  const node = FS.lookupPath(path).node;
+  const ops = node.stream_ops;
+  const room = Math.ceil(sourceBytes / 3) * 4 + 64;
+  node.stream_ops = Object.assign({}, ops, {
+    write(stream, buffer, offset, length, position, canOwn) {
+      const file = stream.node;
+      const needed = position + length;
+      const capacity = file.contents ? file.contents.length : 0;
+      if (needed > capacity) {
+        const grown = new Uint8Array(Math.max(needed, room, 2 * capacity));
+        if (file.contents) grown.set(file.contents.subarray(0, file.usedBytes));
+        file.contents = grown;
+      }
+      return ops.write(stream, buffer, offset, length, position, canOwn);
+    },
+  });
+}
+
+// `createTool` is emscripten's factory of the tool's module. One instance
+// serves run after run: a run leaves nothing behind (both files are closed
+// and flushed, and removed here after), so the next run starts as the first
+// did. An instance whose run threw (for want of memory, say) is dropped,
+// and the next run gets a new one. A run is synchronous once the instance
+// exists, so runs asked for at once never overlap.
+//
+// The returned run(bytes, { onRead, take }) takes the file as a Uint8Array
+// or an ArrayBuffer, which the file system may keep for the run (it is only
+// read); onRead(done, total), if given, hears how far the copier has read;
+// take(view) makes the output of the copy's bytes, a view into the file
+// system that holds only until the run ends (by default, a copy of them).
+export function copierOf(createTool) {
+  let tool = null;
+  let lines = [];
+
+  function instance() {
+    if (!tool) {
+      tool = createTool({
+        print: (line) => lines.push(line),
+        printErr: (line) => lines.push(line),
+      }).then((made) => {
+        made.FS.mkdir('/work');
+        return made;
+      });
+      tool.catch(() => { tool = null; });
+    }
+    return tool;
+  }
+
+  return async function run(bytes, { onRead = null, take = (view) => view.slice() } = {}) {
+    const made = await instance();
+    const pending = tool;
+    try {
+      const { FS, ccall } = made;
+      lines = [];
+      const source = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+      FS.writeFile(SOURCE, source, { canOwn: true });
+      roomForDest(FS, DEST, source.byteLength);
+      if (onRead) watchReads(FS, SOURCE, onRead);
+      const code = ccall('smfexpand_run', 'number', ['string', 'string'],
+                         [SOURCE, DEST]);
+      let output = null;
+      if (code === 0) {
+        const node = FS.lookupPath(DEST).node;
+        output = take(node.contents ? node.contents.subarray(0, node.usedBytes)
+                                    : new Uint8Array(0));
+      }
+      for (const path of [SOURCE, DEST]) {
+        if (FS.analyzePath(path).exists) FS.unlink(path);
+      }
+      return { code, lines, output };
+    } catch (error) {
+      if (tool === pending) tool = null;
+      throw error;
+    }
+  };
+}
