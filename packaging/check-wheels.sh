@@ -9,8 +9,9 @@
 #   its platform, byte for byte: the tarball's, or the ZIP's smfexpand.exe;
 #   each holds the licence, and check-dist.sh checks its notices;
 # - the tags Debian 12's pip (Raspberry Pi OS's too) takes on each platform
-#   pick that platform's wheel and no other: x86-64 and arm64 with glibc,
-#   32-bit ARM on an ARMv6 (Pi 1, Zero), an ARMv7, and a 64-bit kernel;
+#   pick that platform's wheel and no other: x86-64 and arm64 with glibc
+#   and with musl (Alpine), 32-bit ARM on an ARMv6 (Pi 1, Zero), an ARMv7,
+#   and a 64-bit kernel, and Windows;
 # - the x86-64 wheel installs with pip install --no-index into a fresh venv
 #   of Debian's python3, and every other wheel is refused there;
 # - the end-to-end table (tests/end_to_end_test.cc) passes through the
@@ -19,7 +20,7 @@
 #   (packaging/test_wheel_api.py).
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
-need /usr/bin/python3:python3 twine unzip cmake timeout:coreutils prlimit:util-linux
+need /usr/bin/python3:python3-venv twine unzip cmake timeout:coreutils prlimit:util-linux
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 dist=$(cd "$1" && pwd)
@@ -104,24 +105,48 @@ PY
 done
 echo "the wheels: twine check passes; RECORD, times, modes and METADATA sound; each holds its platform's program, as released"
 
-# The tags Debian 12's pip takes on each platform (its own vendored
-# packaging.tags, told the platform): each picks its wheel alone.
-timeout 60 "$python" - "${wheel[@]}" <<'PY' || fail "the wheels' tags (above)"
+# Installed into a fresh venv, offline; another platform's wheel refused.
+venv=$work/venv
+"$python" -m venv "$venv"
+timeout 300 "$venv/bin/pip" install --no-index --no-cache-dir -q "$dist/${wheel[x86_64]}" ||
+  fail "the x86-64 wheel does not install"
+cmp -s "$venv/bin/smfexpand" "${program[x86_64]}" || fail "the venv's smfexpand is not the release's program"
+[ -x "$venv/bin/smfexpand" ] || fail "the venv's smfexpand cannot run"
+for arch in aarch64 armv6 win64; do
+  if out=$(timeout 120 "$venv/bin/pip" install --no-index --no-cache-dir "$dist/${wheel[$arch]}" 2>&1); then
+    fail "pip installs the $arch wheel on x86-64"
+  fi
+  grep -q 'is not a supported wheel on this platform' <<<"$out" ||
+    fail "pip refuses the $arch wheel, but not for its platform: $out"
+done
+echo "the x86-64 wheel installs in a fresh venv, offline; pip refuses the aarch64, armv6 and win64 wheels there"
+
+# The tags Debian 12's pip takes on each platform (the venv's pip, its
+# vendored packaging.tags told the platform): each picks its wheel alone.
+timeout 60 "$venv/bin/python" - "${wheel[@]}" <<'PY' || fail "the wheels' tags (above)"
 import sys, sysconfig
 from pip._vendor.packaging import tags
 from pip._vendor.packaging.utils import parse_wheel_filename
 wheels = sys.argv[1:]
-def supported(platform, is_32bit):
-    real = sysconfig.get_platform
+from pip._vendor.packaging import _manylinux, _musllinux
+def supported(platform, is_32bit, musl=None):
+    """The platform tags pip takes on PLATFORM; with MUSL (1, 2), on a musl
+    system such as Alpine, which has no glibc."""
+    saved = sysconfig.get_platform, _manylinux._get_glibc_version, _musllinux._get_musl_version
     sysconfig.get_platform = lambda: platform
+    if musl:
+        _manylinux._get_glibc_version = lambda: (-1, -1)
+        _musllinux._get_musl_version = lambda executable: _musllinux._MuslVersion(*musl)
     try:
         return set(tags._linux_platforms(is_32bit))
     finally:
-        sysconfig.get_platform = real
+        sysconfig.get_platform, _manylinux._get_glibc_version, _musllinux._get_musl_version = saved
 # Debian 12 on each machine; the platform it runs on.
 machines = {
     "x86-64 Debian": (supported("linux-x86_64", False), "x86_64"),
     "arm64 Debian": (supported("linux-aarch64", False), "aarch64"),
+    "x86-64 Alpine (musl 1.2)": (supported("linux-x86_64", False, (1, 2)), "x86_64"),
+    "arm64 Alpine (musl 1.2)": (supported("linux-aarch64", False, (1, 2)), "aarch64"),
     "Pi 1 or Zero (armv6l)": (supported("linux-armv6l", True), "armv6"),
     "Pi 2 or 3 (armv7l)": (supported("linux-armv7l", True), "armv6"),
     "32-bit Raspberry Pi OS on a 64-bit kernel": (supported("linux-aarch64", True), "armv6"),
@@ -138,22 +163,6 @@ for p in problems:
     print(p, file=sys.stderr)
 sys.exit(1 if problems else 0)
 PY
-
-# Installed into a fresh venv, offline; another platform's wheel refused.
-venv=$work/venv
-"$python" -m venv "$venv"
-timeout 300 "$venv/bin/pip" install --no-index --no-cache-dir -q "$dist/${wheel[x86_64]}" ||
-  fail "the x86-64 wheel does not install"
-cmp -s "$venv/bin/smfexpand" "${program[x86_64]}" || fail "the venv's smfexpand is not the release's program"
-[ -x "$venv/bin/smfexpand" ] || fail "the venv's smfexpand cannot run"
-for arch in aarch64 armv6 win64; do
-  if out=$(timeout 120 "$venv/bin/pip" install --no-index --no-cache-dir "$dist/${wheel[$arch]}" 2>&1); then
-    fail "pip installs the $arch wheel on x86-64"
-  fi
-  grep -q 'is not a supported wheel on this platform' <<<"$out" ||
-    fail "pip refuses the $arch wheel, but not for its platform: $out"
-done
-echo "the x86-64 wheel installs in a fresh venv, offline; pip refuses the aarch64, armv6 and win64 wheels there"
 
 # The end-to-end table, through the venv's smfexpand, then through python
 # -m smfexpand; one build of the suite, whose program under test is
