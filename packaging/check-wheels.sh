@@ -61,7 +61,7 @@ for arch in "${!wheel[@]}"; do
 import base64, hashlib, sys, time, zipfile
 path, program, version, epoch, homepage, contact, licence = sys.argv[1:]
 info = f"smfexpand-{version}.dist-info"
-stamp = time.gmtime(max(int(epoch), 315532800))[:6]
+stamp = time.gmtime(max(int(epoch), 315532800) // 2 * 2)[:6]  # ZIP: 1980 on, 2 s steps
 problems = []
 with zipfile.ZipFile(path) as whl:
     names = whl.namelist()

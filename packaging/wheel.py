@@ -12,7 +12,7 @@ smfexpand (packaging/python/) runs it. The licence (LICENSE) and each
 notice go into .dist-info/licenses/, named by License-File.
 
 Reproducible: every entry has the time of SOURCE_DATE_EPOCH (1980 at the
-earliest, as ZIP can say no earlier), fixed modes (0644, the program 0755),
+earliest, and to two seconds, as ZIP can say no better), fixed modes (0644, the program 0755),
 no owner, and the entries come in a fixed order, the .dist-info last and
 RECORD at its end. Prints the wheel's name.
 """
@@ -75,7 +75,8 @@ def main() -> int:
     args = parser.parse_args()
 
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
-    stamp = time.gmtime(max(epoch, 315532800))[:6]  # 1980-01-01, ZIP's first
+    # ZIP's time: UTC here, from 1980-01-01, in steps of two seconds.
+    stamp = time.gmtime(max(epoch, 315532800) // 2 * 2)[:6]
     version, platform = args.version, args.platform
     windows = platform.startswith("win")
     data = f"smfexpand-{version}.data"
