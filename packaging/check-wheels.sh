@@ -17,10 +17,12 @@
 # - the end-to-end table (tests/end_to_end_test.cc) passes through the
 #   venv's smfexpand and through python -m smfexpand, and the API
 #   (run, expand) gives the native program's results on every fixture
-#   (packaging/test_wheel_api.py).
+#   (packaging/test_wheel_api.py);
+# - the API's types, through the installed py.typed, pass mypy --strict
+#   in a right use (test_wheel_types.py) and fail in wrong ones.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
-need /usr/bin/python3:python3-venv twine unzip cmake timeout:coreutils prlimit:util-linux
+need /usr/bin/python3:python3-venv twine mypy unzip cmake timeout:coreutils prlimit:util-linux
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 dist=$(cd "$1" && pwd)
@@ -185,6 +187,20 @@ rm "$tested"
 printf '#!/bin/sh\nexec "%s" -m smfexpand "$@"\n' "$venv/bin/python" >"$tested"
 chmod 755 "$tested"
 run_suite "python -m smfexpand"
+# The API's types, as mypy --strict finds them in the venv (py.typed): a
+# right use passes, and each wrong one fails.
+mypy=(timeout 300 mypy --strict --cache-dir "$work/mypy-cache" --python-executable "$venv/bin/python")
+"${mypy[@]}" "$here/test_wheel_types.py" || fail "mypy finds faults in a right use of the API (above)"
+for wrong in 'name: str = smfexpand.run("a", "b").code' 'smfexpand.expand("text")' \
+  'smfexpand.run("a")' 'smfexpand.Refused(-8, ["x"]).code.upper()'; do
+  printf 'import smfexpand\n%s\n' "$wrong" >"$work/wrong.py"
+  if "${mypy[@]}" "$work/wrong.py" >"$work/mypy.out" 2>&1; then
+    fail "mypy passes $wrong: the wheel's types say nothing"
+  fi
+  grep -q '^.*wrong.py:2: error' "$work/mypy.out" || fail "mypy on $wrong: $(cat "$work/mypy.out")"
+done
+echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 4 wrong ones"
+
 mkdir -p "$work/fixtures"
 timeout 120 "$suite/tests/write_fixtures" "$root/examples" "$work/fixtures"
 timeout 600 prlimit --fsize=100000000 "$venv/bin/python" "$here/test_wheel_api.py" \

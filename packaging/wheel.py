@@ -83,7 +83,7 @@ def main() -> int:
     info = f"smfexpand-{version}.dist-info"
 
     entries = []  # (name, bytes, executable)
-    for name in ("__init__.py", "__main__.py", "py.typed"):
+    for name in ("__init__.py", "__main__.py", "_api.py", "py.typed"):
         text = (PACKAGE / "smfexpand" / name).read_bytes()
         entries.append((f"smfexpand/{name}", text.replace(b"@VERSION@", version.encode()), False))
     script = "smfexpand.exe" if windows else "smfexpand"

@@ -14,62 +14,61 @@ The wheel holds the released program itself: pip puts it on PATH as
 from __future__ import annotations
 
 import os
-import subprocess
 import sys
-import tempfile
-from importlib import metadata
-from pathlib import Path
-from typing import List, NamedTuple, Sequence, Union
+
+# Kept light, for `python -m smfexpand` starts this module first: run(),
+# expand(), Result and Refused are in smfexpand._api, imported on first use
+# (with subprocess, tempfile and typing).
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Sequence
+
+    from smfexpand._api import Refused, Result, expand, run
 
 __all__ = ["Refused", "Result", "expand", "program", "run"]
 __version__ = "@VERSION@"
 
-StrPath = Union[str, "os.PathLike[str]"]
-
 _NAME = "smfexpand.exe" if os.name == "nt" else "smfexpand"
+_API = ("Refused", "Result", "expand", "run")
 
 
-class Result(NamedTuple):
-    """What one run gave: the tool's code and its lines.
+def __getattr__(name: str) -> object:
+    if name in _API:
+        from smfexpand import _api
 
-    ``code`` is 0 for success, else the tool's own code, -1 to -22 (the
-    table of the README), on every platform: a POSIX shell sees -1 as 255,
-    but ``code`` is -1. ``lines`` are the lines it printed on standard
-    output (every diagnostic goes there), without their line ends.
-    """
-
-    code: int
-    lines: List[str]
+        return getattr(_api, name)
+    raise AttributeError(f"module 'smfexpand' has no attribute {name!r}")
 
 
-class Refused(Exception):
-    """``expand`` was given a file the tool refuses: ``code`` is its code
-    (-1 to -22), ``lines`` its diagnostic lines."""
-
-    def __init__(self, code: int, lines: Sequence[str]) -> None:
-        self.code = code
-        self.lines = list(lines)
-        detail = "; ".join(self.lines) or "no diagnostic"
-        super().__init__(f"smfexpand refused the file (code {code}): {detail}")
+def __dir__() -> list[str]:
+    return sorted(set(globals()) | set(_API))
 
 
 def program() -> str:
     """The path of the program that this installation put on PATH.
 
     Found through this installation's own record of its files (its
-    .dist-info RECORD), so that it is the wheel's program wherever pip put
-    the scripts (a venv, --user, --prefix, --target), never another
-    ``smfexpand`` found on PATH.
+    .dist-info RECORD, read here without importlib.metadata, which costs
+    more to import than the program takes to start), so that it is the
+    wheel's program wherever pip put the scripts (a venv, --user, --prefix,
+    --target), never another ``smfexpand`` found on PATH.
     """
-    here = Path(__file__).resolve().parent
-    info = here.parent / f"smfexpand-{__version__}.dist-info"
-    for file in metadata.Distribution.at(info).files or ():
-        if file.name == _NAME and file.parts[0] != "smfexpand":
-            path = Path(file.locate()).resolve()
-            if path.is_file():
-                return str(path)
+    site = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+    record = os.path.join(site, f"smfexpand-{__version__}.dist-info", "RECORD")
+    with open(record, encoding="utf-8") as f:
+        for line in f:
+            # PATH,HASH,SIZE: the hash and size hold no comma; a path that
+            # does is quoted, as csv writes it.
+            path = line.rstrip("\r\n").rsplit(",", 2)[0]
+            if path.startswith('"') and path.endswith('"'):
+                path = path[1:-1].replace('""', '"')
+            parts = path.replace("\\", "/").split("/")
+            if parts[-1] == _NAME and parts[0] != "smfexpand":
+                found = os.path.realpath(os.path.join(site, *parts))
+                if os.path.isfile(found):
+                    return found
     raise FileNotFoundError(
-        f"smfexpand: this installation's record ({info}) names no {_NAME}: "
+        f"smfexpand: this installation's record ({record}) names no {_NAME}: "
         "reinstall the wheel"
     )
 
@@ -87,38 +86,6 @@ def _code(status: int) -> int:
     return status - 256 if status > 127 else status
 
 
-def run(source: StrPath, dest: StrPath) -> Result:
-    """Runs ``smfexpand SOURCE DEST``: DEST is written as the program
-    writes it (after a failure, it keeps what was written before it)."""
-    done = subprocess.run(
-        [program(), os.fspath(source), os.fspath(dest)],
-        stdin=subprocess.DEVNULL,
-        stdout=subprocess.PIPE,
-        check=False,
-    )
-    text = done.stdout.decode("utf-8", "surrogateescape")
-    return Result(_code(done.returncode), text.splitlines())
-
-
-def expand(data: bytes) -> bytes:
-    """The expanded copy of a whole file held in memory.
-
-    Raises ``Refused`` (with ``.code`` and ``.lines``) where the tool
-    refuses the file. The bytes pass through two files in a temporary
-    folder that only this user can read, removed afterwards.
-    """
-    with tempfile.TemporaryDirectory(prefix="smfexpand-") as folder:
-        source = os.path.join(folder, "source.mid")
-        dest = os.path.join(folder, "dest.mid")
-        with open(source, "wb") as f:
-            f.write(data)
-        result = run(source, dest)
-        if result.code != 0:
-            raise Refused(result.code, result.lines)
-        with open(dest, "rb") as f:
-            return f.read()
-
-
 def main(argv: Sequence[str] | None = None) -> int:
     """``python -m smfexpand SOURCE DEST``: the program itself, with the
     same arguments, standard streams and exit code. On POSIX it replaces
@@ -129,4 +96,6 @@ def main(argv: Sequence[str] | None = None) -> int:
     if os.name != "nt":
         sys.stdout.flush()
         os.execv(path, [path, *args])
+    import subprocess
+
     return _code(subprocess.run([path, *args], check=False).returncode)
