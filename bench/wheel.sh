@@ -10,7 +10,8 @@
 #   - the wheel's smfexpand, the venv's bin/smfexpand (the same bytes);
 #   - python -m smfexpand, which starts Python and then execs the program;
 #   - the API, smfexpand.run() from one Python process (for the 1,000
-#     files: one process that calls run() for each).
+#     files: one process that calls run() for each);
+# and then the start alone (the usage run), beside `python -c pass`.
 # Needs: hyperfine, python3-venv, cmake, g++ (bench/make_midi). Work files
 # go to build/bench-wheel/.
 set -euo pipefail
@@ -57,4 +58,10 @@ hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/small.md" \
   -n "smfexpand.run(), one process" "$python -c 'import glob, smfexpand, sys
 for f in sorted(glob.glob(\"$work/small/*.mid\")):
     if smfexpand.run(f, \"$work/out/small.mid\").code: sys.exit(1)'"
-cat "$work/large.md" "$work/small.md"
+# The start alone: the usage run (exit 255, so -i), beside Python's own.
+hyperfine -N -i --warmup 5 --runs 100 --export-markdown "$work/start.md" \
+  -n native "$native" \
+  -n "wheel's smfexpand" "$wheel" \
+  -n "python -m smfexpand" "$python -m smfexpand" \
+  -n "python -c pass" "$python -c pass"
+cat "$work/large.md" "$work/small.md" "$work/start.md"
