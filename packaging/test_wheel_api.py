@@ -4,7 +4,8 @@
 FIXTURES (tests/write_fixtures), smfexpand.run gives the code, lines and
 DEST that NATIVE gives, and smfexpand.expand the same bytes, or Refused
 with the same code and lines. Then the cases of run() that no fixture
-holds: SOURCE as DEST, a missing SOURCE, DEST in a missing folder.
+holds: SOURCE as DEST, a missing SOURCE, DEST in a missing folder; and
+the code read from an exit status on POSIX and on Windows.
 """
 
 import os
@@ -82,6 +83,27 @@ if not isinstance(smfexpand.run(example, scratch / "again.mid"), smfexpand.Resul
     problems.append("run() gives no Result")
 if Path(smfexpand.program()).resolve() != Path(sys.prefix, "bin", "smfexpand").resolve():
     problems.append(f"program() is {smfexpand.program()}, not the venv's")
+
+# The code from an exit status, on each platform: POSIX gives it modulo
+# 256, Windows as an unsigned 32-bit number; a signal is no code.
+statuses = {"posix": [(0, 0), (255, -1), (248, -8), (234, -22)],
+            "nt": [(0, 0), (4294967295, -1), (4294967288, -8), (4294967274, -22)]}
+real_name = os.name
+try:
+    for name, pairs in statuses.items():
+        os.name = name
+        for status, code in pairs:
+            if smfexpand._code(status) != code:
+                problems.append(f"status {status} on {name}: code {smfexpand._code(status)}, not {code}")
+    os.name = "posix"
+    try:
+        smfexpand._code(-9)
+        problems.append("a child killed by signal 9 gives a code")
+    except RuntimeError as killed:
+        if "signal 9" not in str(killed):
+            problems.append(f"a child killed by signal 9: {killed}")
+finally:
+    os.name = real_name
 
 for p in problems:
     print(f"test_wheel_api: {p}", file=sys.stderr)
