@@ -28,6 +28,9 @@
 #   version, licence, command and engines, and the project's LICENSE;
 # - every archive carries the notices of what its program links, by the
 #   build's link map (check-notices.mjs and notices/components.json);
+# - the Python wheels, by check-wheels.sh: sound, each holding its
+#   platform's program, taken by pip on that platform alone, and, installed,
+#   giving the native program's results as a command and as an API;
 # - the SBOM is valid CycloneDX and names every file, with what is linked
 #   into each (check-sbom.mjs, with the validator pinned in
 #   packaging/sbom-validator);
@@ -264,6 +267,7 @@ done <<'KINDS'
 *-win64.zip ZIP
 *-web.html web page
 smfexpand-*.tgz npm package
+*-win_amd64.whl Python wheels
 KINDS
 echo "CHANGELOG.md tells of every kind of file in dist/"
 
@@ -355,11 +359,14 @@ while IFS=$'\t' read -r file link; do
     *.zip) notices=$scratch/${file%.zip}/notices ;;
     *.html) notices=$dist/$file ;;
     *.tgz) notices=$scratch/npm/package/notices ;;
+    *.whl) mkdir -p "$scratch/wheel-$file" && unzip -q "$dist/$file" -d "$scratch/wheel-$file" &&
+      notices=$scratch/wheel-$file/smfexpand-$version.dist-info/licenses/notices ;;
     *) fail "release.sh lists $file, whose notices this check cannot find" ;;
   esac
   node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
 done <"$builds/links.txt"
-for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html "$dist"/*.tgz; do
+for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html \
+  "$dist"/*.tgz "$dist"/*.whl; do
   grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||
     fail "${file##*/} holds a program, but release.sh named no link map for it"
 done
@@ -405,6 +412,8 @@ must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
 ((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"
+
+"$here/check-wheels.sh" "$dist"
 
 # The home and contact: as told, or as the release's builds were set.
 cache=$(dirname "$0")/../build/dist/dist-deb-amd64/CMakeCache.txt

@@ -45,7 +45,7 @@ for (const name of files) {
   if (given !== sha256) problems.push(`${name}: SHA-256 ${given}, but the file's is ${sha256}`);
   const inner = entry.components ?? [];
   if (!inner.some((c) => c.name.startsWith('smfexpand'))) problems.push(`${name}: smfexpand is not in it`);
-  const isProgram = /\.(deb|rpm|zip|html)$/.test(name) || /-linux\.tar\.gz$/.test(name);
+  const isProgram = /\.(deb|rpm|zip|html|whl)$/.test(name) || /-linux\.tar\.gz$/.test(name);
   if (isProgram && !inner.some((c) => c.type === 'library')) {
     problems.push(`${name}: names nothing linked into its program`);
   }

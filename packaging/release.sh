@@ -41,7 +41,7 @@ need cmake git gzip tar unzip file readelf:binutils sha256sum:coreutils \
   arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
   arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 emcc:emscripten \
-  node:nodejs npm qemu-aarch64:qemu-user qemu-arm:qemu-user perl
+  node:nodejs npm qemu-aarch64:qemu-user qemu-arm:qemu-user perl python3
 cd "$(dirname "$0")/.."
 root=$PWD
 
@@ -186,6 +186,37 @@ printf '%s\t%s\n' "$zip" "$work/dist-windows/smfexpand.map" >>"$links"
 unzip -Z1 "$dist/$zip"
 unzip -q "$dist/$zip" -d "$work/unzipped"
 check_example dist-windows "$work/unzipped/smfexpand-$version-win64/smfexpand.exe"
+
+say "Python wheels"
+# One wheel per platform, holding the program of its tarball or ZIP as the
+# script pip puts on PATH (packaging/wheel.py). The static programs need no
+# libc: x86-64 takes the lowest manylinux tag, aarch64 the lowest its glibc
+# has (2.17), both musllinux_1_1; 32-bit ARM the tags of Raspberry Pi OS's
+# pip, on ARMv6 (Pi 1, Zero) and on ARMv7 or a 64-bit kernel (armv7l).
+cache=$work/dist-deb-amd64/CMakeCache.txt
+for pair in \
+  x86_64:manylinux_2_5_x86_64.manylinux1_x86_64.musllinux_1_1_x86_64 \
+  aarch64:manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64 \
+  armv6:linux_armv6l.linux_armv7l win64:win_amd64; do
+  arch=${pair%%:*}
+  if [ "$arch" = win64 ]; then
+    program=$work/unzipped/smfexpand-$version-win64/smfexpand.exe
+    map=$work/dist-windows/smfexpand.map
+  else
+    program=$work/tar-$arch/smfexpand-$version-$arch-linux/smfexpand
+    map=$work/dist-static-$arch/smfexpand.map
+  fi
+  notices=()
+  for notice in $(node packaging/linked-notices.mjs "$map"); do
+    notices+=(--notice "notices/$notice")
+  done
+  wheel=$(python3 packaging/wheel.py --version "$version" --platform "${pair#*:}" \
+    --program "$program" --out "$dist" "${notices[@]}" \
+    --homepage "$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cache")" \
+    --contact "$(sed -n 's/^SMFEXPAND_CONTACT:STRING=//p' "$cache")")
+  printf '%s\t%s\n' "$wheel" "$map" >>"$links"
+  unzip -Z1 "$dist/$wheel" | sed "s|^|$wheel: |"
+done
 
 say "web page"
 build dist-web

@@ -141,7 +141,9 @@ run protected-verify 60 env -C "$protected" minisign -Vm SHA256SUMS -p smfexpand
   pass "sign-sums: a key with a password signs through a terminal" || fail "$(cat "$work/protected-sign.out" "$work/protected-verify.out")"
 unset SMFEXPAND_MINISIGN_KEY SMFEXPAND_MINISIGN_PUB
 
-# --- zip_without_owner.pl, on ZIPs that libarchive writes (as CPack does)
+# --- zip_without_owner.pl, on ZIPs that libarchive writes (as CPack does).
+# grep reads all of zipinfo's output (no -q): with pipefail, a grep that
+# stops at the first match can fail the pipe when zipinfo gets SIGPIPE.
 files=$work/zip/smfexpand-9.9.9-win64
 mkdir -p "$files/examples"
 printf 'text\r\n' >"$files/README.txt"
@@ -152,7 +154,7 @@ head -c 5000 /dev/urandom >"$files/examples/data.mid"
 if cmp -s "$work/zip/root.zip" "$work/zip/other.zip"; then
   fail "two users' ZIPs are the same before the rewrite: the test shows nothing"
 fi
-zipinfo -v "$work/zip/other.zip" | grep -q 'ID 0x7875' || fail "libarchive wrote no 0x7875 field: the test shows nothing"
+zipinfo -v "$work/zip/other.zip" | grep 'ID 0x7875' >/dev/null || fail "libarchive wrote no 0x7875 field: the test shows nothing"
 for z in root other; do
   run "strip-$z" 60 perl "$root/cmake/zip_without_owner.pl" "$work/zip/$z.zip"
   [ "$status" -eq 0 ] || fail "zip_without_owner.pl on $z.zip: $(cat "$work/strip-$z.out")"
@@ -161,8 +163,8 @@ run unzip-test 60 unzip -t "$work/zip/other.zip"
 mkdir -p "$work/zip/out"
 unzip -q "$work/zip/other.zip" -d "$work/zip/out"
 if cmp -s "$work/zip/root.zip" "$work/zip/other.zip" && [ "$status" -eq 0 ] &&
-  ! zipinfo -v "$work/zip/other.zip" | grep -q 'ID 0x7[58]75' &&
-  zipinfo -v "$work/zip/other.zip" | grep -q 'ID 0x5455' &&
+  ! zipinfo -v "$work/zip/other.zip" | grep 'ID 0x7[58]75' >/dev/null &&
+  zipinfo -v "$work/zip/other.zip" | grep 'ID 0x5455' >/dev/null &&
   diff -r "$files" "$work/zip/out/smfexpand-9.9.9-win64" >/dev/null; then
   pass "zip_without_owner.pl: two users' ZIPs become one, without owner fields, the same files inside"
 else
