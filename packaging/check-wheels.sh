@@ -202,6 +202,6 @@ done
 echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 4 wrong ones"
 
 mkdir -p "$work/fixtures"
-timeout 120 "$suite/tests/write_fixtures" "$root/examples" "$work/fixtures"
+timeout 120 "$suite/tests/helpers/write_fixtures" "$root/examples" "$work/fixtures"
 timeout 600 prlimit --fsize=100000000 "$venv/bin/python" "$here/test_wheel_api.py" \
   "$suite/smfexpand" "$work/fixtures" "$work/api" || fail "the API's results differ from the native program's (above)"

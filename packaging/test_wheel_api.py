@@ -1,7 +1,7 @@
 """The installed wheel's API against the native program, on every fixture:
   python test_wheel_api.py NATIVE FIXTURES SCRATCH
 (run by check-wheels.sh with the venv's python). For each NAME.mid of
-FIXTURES (tests/write_fixtures), smfexpand.run gives the code, lines and
+FIXTURES (tests/helpers/write_fixtures), smfexpand.run gives the code, lines and
 DEST that NATIVE gives, and smfexpand.expand the same bytes, or Refused
 with the same code and lines. Then the cases of run() that no fixture
 holds: SOURCE as DEST, a missing SOURCE, DEST in a missing folder; and
