@@ -6,8 +6,13 @@
 import { midiName } from './names.js';
 
 // `folders`: the names of the folders given (a drop may hold several).
+// `hidden`: a folder was read through its handle, whose listing in
+// Chromium leaves out every name it thinks unsafe (one holding
+// " * : < > ? \ |, a tab or a newline, some invisible or bidirectional
+// controls, a leading or trailing space, a Windows device name, a folder
+// "..."), without a word: the folder may hold more than was found.
 export function newIntake() {
-  return { items: [], skipped: 0, failed: [], folders: [] };
+  return { items: [], skipped: 0, failed: [], folders: [], hidden: false };
 }
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
@@ -22,10 +27,19 @@ function fileInFolder(intake, file, path) {
   else intake.skipped += 1;
 }
 
+// A file's path inside the chosen folder. Chromium writes a "\" of the
+// file's name as "/" in its relative path: the name is taken as it is.
+function relativePath(file) {
+  const path = file.webkitRelativePath || '';
+  const asWritten = file.name.replace(/\\/g, '/');
+  return path.endsWith('/' + asWritten) ? path.slice(0, path.length - asWritten.length) + file.name
+    : path || file.name;
+}
+
 // The files of the folder button, with their paths inside it.
 export function fromFolderPicker(files) {
   const intake = newIntake();
-  for (const file of files) fileInFolder(intake, file, file.webkitRelativePath || file.name);
+  for (const file of files) fileInFolder(intake, file, relativePath(file));
   intake.items.sort((a, b) => byName(a.path, b.path));
   return intake;
 }
@@ -107,14 +121,18 @@ export function addIntake(intake, part) {
   for (const failure of part.failed) intake.failed.push(failure);
   intake.folders.push(...part.folders);
   intake.skipped += part.skipped;
+  intake.hidden ||= part.hidden;
   return intake;
 }
 
 // What a drop holds: files as they are, folders walked. Its items must be
 // asked for while the drop event runs, so this takes them at once and
 // reads them after, when `read(found)` is called; `found` is given each
-// file taken, to show the count as it grows. A folder's handle is read by
-// `readHandle(handle, found)`, which gives its intake.
+// file taken, to show the count as it grows. A folder is read through its
+// entries, which list every name; where the browser refuses them
+// (Chromium, for a page opened from disk), through its handle, read by
+// `readHandle(handle, found)`, which gives its intake and may leave names
+// out (see newIntake).
 export function fromDrop(transfer, readHandle = fromFolderHandle) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
   const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
@@ -131,10 +149,14 @@ export function fromDrop(transfer, readHandle = fromFolderHandle) {
   const read = async (found = () => {}) => {
     const intake = newIntake();
     for (let i = 0; i < files.length; i++) {
-      const handle = await handles[i];
-      if (handle) addIntake(intake, await readHandle(handle, found));
-      else if (folders[i]) await walkEntry(intake, entries[i], '', true, found);
-      else if (files[i]) {
+      if (folders[i]) {
+        const part = newIntake();
+        await walkEntry(part, entries[i], '', true, found);
+        const refused = part.failed.length === 1 && part.failed[0].path === entries[i].name;
+        const handle = refused ? await handles[i] : null;
+        if (handle) addIntake(intake, { ...await readHandle(handle, found), hidden: true });
+        else addIntake(intake, part);
+      } else if (files[i]) {
         const item = { file: files[i], path: files[i].name };
         intake.items.push(item);
         found(item);

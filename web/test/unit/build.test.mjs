@@ -23,7 +23,7 @@ test('the tool\'s script is embedded as it is, even where it reads as a replacem
   writeFileSync(tool, text);
   const out = join(work, 'index.html');
   const run = spawnSync(process.execPath, [join(root, 'web/build.mjs'), tool, out, nodeModules,
-    join(root, 'LICENSE'), '1.2.3', 'https://example.org/smfexpand'],
+    join(root, 'LICENSE'), '1.2.3', 'https://example.org/smfexpand', 'smfexpand@example.org'],
   { encoding: 'utf8', timeout: 60000, maxBuffer: 1 << 20, killSignal: 'SIGKILL' });
   assert.equal(run.status, 0, run.stderr);
   const html = readFileSync(out, 'utf8');
