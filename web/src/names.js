@@ -5,6 +5,14 @@ export const midiName = /\.(mid|midi|smf|kar)$/i;
 
 // What most file systems allow of one part of a path, in UTF-8 bytes.
 const longestPart = 255;
+// A file's own name (and the ZIP's) is kept shorter: while a browser
+// writes a file it adds a suffix of its own, and refuses a name with no
+// room for it (Chromium cancels the download, or throws InvalidStateError
+// on the folder save, and leaves an empty file). The longest is Chromium's
+// ".crdownload", 11 bytes (".crswap" is 7, Firefox's ".part" 5, WebKit's
+// ".download" 9).
+const longestSuffix = '.crdownload'.length;
+const longestFile = longestPart - longestSuffix;
 
 const encoder = new TextEncoder();
 const utf8Length = (text) => encoder.encode(text).length;
@@ -46,12 +54,12 @@ function folderName(part) {
 
 // The file's own name, with "-expanded" (and " (N)" for the Nth of a name)
 // before its MIDI extension, kept as it was; a name without one gets
-// ".mid". The name is cut, never the ending, to fit in a part.
+// ".mid". The name is cut, never the ending, to leave room for a browser's suffix.
 function fileName(part, n) {
   const extension = part.match(midiName)?.[0] ?? '';
   const stem = cleanChars(part.slice(0, part.length - extension.length));
   const ending = `${n > 1 ? ` (${n})` : ''}-expanded${extension || '.mid'}`;
-  return notDevice(cutTo(stem, longestPart - utf8Length(ending)) + ending);
+  return notDevice(cutTo(stem, longestFile - utf8Length(ending)) + ending);
 }
 
 // Names already given are compared as most file systems do: in one
@@ -79,5 +87,5 @@ export function downloadName(name) {
 
 // The ZIP of the files of one folder is named after it.
 export function zipName(folder) {
-  return `${cutTo(folderName(folder), longestPart - 13)}-expanded.zip`;
+  return `${cutTo(folderName(folder), longestFile - 13)}-expanded.zip`;
 }

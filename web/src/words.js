@@ -55,3 +55,14 @@ export function summaryLine({ expanded, same, refused, unreadable, cancelled = 0
   if (left) parts.push(`${n(left)} still to do`);
   return parts.join(', ') + '.';
 }
+
+// What "Save all into a folder" did: how many were saved, and which
+// could not be, the first named with its reason.
+export function savedWords(saved, all, failed, folder) {
+  if (!failed.length) return `Saved ${count(saved, 'file')} into “${folder}”.`;
+  const [first] = failed;
+  const why = first.error.message || first.error.name;
+  return `Saved ${number(saved)} of ${count(all, 'file')}; ` + (failed.length === 1
+    ? `“${first.name}” could not be saved: ${why}`
+    : `${number(failed.length)} could not be saved, the first “${first.name}”: ${why}`);
+}

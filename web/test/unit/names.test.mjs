@@ -40,7 +40,11 @@ test('one name spelt composed and decomposed is one name, numbered', () => {
   assert.equal(decomposed, 'Cafe\u0301/Mu\u0301sica (2)-expanded.mid');
 });
 
-test('no part of a name is over 255 UTF-8 bytes, and none is cut inside a character', () => {
+// A browser adds a suffix while it writes a file: Chromium's ".crdownload"
+// is the longest, 11 bytes, so a file's own name is at most 244.
+const longestFile = 255 - Buffer.byteLength('.crdownload');
+
+test('no folder is over 255 UTF-8 bytes, no file over 244, and none is cut inside a character', () => {
   const taken = new Set();
   for (const [stem, unit] of [['a', 1], ['é', 2], ['日', 3], ['🎹', 4], ['e\u0301', 3]]) {
     for (const length of [240, 248, 255, 300]) {
@@ -52,6 +56,8 @@ test('no part of a name is over 255 UTF-8 bytes, and none is cut inside a charac
           assert.ok(!part.includes('\ufffd'));
         }
         const last = name.split('/').pop();
+        assert.ok(utf8(last) <= longestFile, `${utf8(last)} bytes: ${last}`);
+        assert.ok(utf8(last) > longestFile - 4, `cut more than it must: ${utf8(last)} bytes`);
         assert.match(last, /-expanded\.(mid|kar)$/);
         // Cut between whole characters: only whole stems remain.
         const kept = last.replace(/( \(\d+\))?-expanded\.(mid|kar)$/, '');
@@ -62,7 +68,7 @@ test('no part of a name is over 255 UTF-8 bytes, and none is cut inside a charac
   }
   // A 248-byte name, numbered, still fits.
   const name = outputName(`${'b'.repeat(248)}.mid`, new Set([`${'b'.repeat(242)}-expanded.mid`]));
-  assert.ok(utf8(name) <= 255, `${utf8(name)}`);
+  assert.ok(utf8(name) <= longestFile, `${utf8(name)}`);
 });
 
 test('a single download carries the file\'s own name, without its folders', () => {
@@ -75,8 +81,8 @@ test('the ZIP of a folder is named after it, cut to leave room for its ending', 
   assert.equal(zipName('a:b'), 'a_b-expanded.zip');
   for (const stem of ['a', 'é', '日', '🎹']) {
     const name = zipName(stem.repeat(300));
-    assert.ok(utf8(name) <= 255, `${utf8(name)} bytes`);
-    assert.ok(utf8(name) > 240, `cut more than it must: ${utf8(name)} bytes`);
+    assert.ok(utf8(name) <= longestFile, `${utf8(name)} bytes`);
+    assert.ok(utf8(name) > longestFile - 4, `cut more than it must: ${utf8(name)} bytes`);
     assert.match(name, /-expanded\.zip$/);
     assert.equal(name.replace(/-expanded\.zip$/, ''), stem.repeat(name.replace(/-expanded\.zip$/, '').length / stem.length));
   }
