@@ -42,19 +42,39 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
   // all been read. (Copying while a large dropped folder was still being
   // read made Chromium's page crash, at 20,000 files.) `walk(found)` reads
   // it.
+  // Cancel (or Clear) stops the reading, and nothing of it is taken.
   async function readFolder(folder, walk) {
     const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
     words.textContent = `${reading}…`;
     let shown = performance.now();
     let found = 0;
-    const intake = await walk(() => {
-      found += 1;
-      if (performance.now() - shown > 100) {
-        words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
-        shown = performance.now();
-      }
-    });
+    const stop = new AbortController();
+    const abort = () => stop.abort();
+    run.events.addEventListener('stopped', abort);
+    run.events.addEventListener('cleared', abort);
+    run.reading(true);
+    let intake;
+    try {
+      intake = await walk(() => {
+        found += 1;
+        if (performance.now() - shown > 100) {
+          words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
+          shown = performance.now();
+        }
+      }, stop.signal);
+    } finally {
+      run.events.removeEventListener('stopped', abort);
+      run.events.removeEventListener('cleared', abort);
+    }
+    if (stop.signal.aborted) {
+      const said = `${reading} was cancelled: none of its files were taken.`;
+      words.textContent = said;
+      announce.textContent = said;
+      run.reading(false);
+      return;
+    }
     give(intake, folder);
+    run.reading(false);
   }
 
   filePicker.addEventListener('change', () => {

@@ -56,8 +56,9 @@ function readEntries(reader) {
 }
 
 // A folder as webkitGetAsEntry gives it (Firefox, WebKit).
-async function walkEntry(intake, entry, prefix, alone, found) {
+async function walkEntry(intake, entry, prefix, alone, found, signal) {
   const path = prefix + entry.name;
+  if (signal?.aborted) return;
   try {
     if (entry.isFile) {
       if (!alone && !wanted(entry.name)) {
@@ -72,11 +73,12 @@ async function walkEntry(intake, entry, prefix, alone, found) {
     if (alone) intake.folders.push(entry.name);
     const reader = entry.createReader();
     const children = [];
-    for (let batch = await readEntries(reader); batch.length; batch = await readEntries(reader)) {
+    for (let batch = await readEntries(reader); batch.length && !signal?.aborted;
+      batch = await readEntries(reader)) {
       children.push(...batch);
     }
     children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkEntry(intake, child, path + '/', false, found);
+    for (const child of children) await walkEntry(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }
@@ -84,8 +86,9 @@ async function walkEntry(intake, entry, prefix, alone, found) {
 
 // A folder as getAsFileSystemHandle gives it (Chromium, which also reads
 // it for a page opened from disk, where its entries are refused).
-async function walkHandle(intake, handle, prefix, alone, found) {
+async function walkHandle(intake, handle, prefix, alone, found, signal) {
   const path = prefix + handle.name;
+  if (signal?.aborted) return;
   try {
     if (handle.kind === 'file') {
       if (!alone && !wanted(handle.name)) {
@@ -99,19 +102,23 @@ async function walkHandle(intake, handle, prefix, alone, found) {
     }
     if (alone) intake.folders.push(handle.name);
     const children = [];
-    for await (const child of handle.values()) children.push(child);
+    for await (const child of handle.values()) {
+      if (signal?.aborted) return;
+      children.push(child);
+    }
     children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkHandle(intake, child, path + '/', false, found);
+    for (const child of children) await walkHandle(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }
 }
 
 // A folder chosen through the browser's folder picker, read a file at a
-// time; `found` is given each MIDI file as it is taken, in order.
-export async function fromFolderHandle(handle, found = () => {}) {
+// time; `found` is given each MIDI file as it is taken, in order. Once
+// `signal` (an AbortSignal) is aborted, the walk stops where it is.
+export async function fromFolderHandle(handle, found = () => {}, signal = undefined) {
   const intake = newIntake();
-  await walkHandle(intake, handle, '', true, found);
+  await walkHandle(intake, handle, '', true, found, signal);
   return intake;
 }
 
@@ -132,7 +139,7 @@ export function addIntake(intake, part) {
 // entries, which list every name; where the browser refuses them
 // (Chromium, for a page opened from disk), through its handle, read by
 // `readHandle(handle, found)`, which gives its intake and may leave names
-// out (see newIntake).
+// out (see newIntake). Once `signal` is aborted, the reading stops.
 export function fromDrop(transfer, readHandle = fromFolderHandle) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
   const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
@@ -146,15 +153,15 @@ export function fromDrop(transfer, readHandle = fromFolderHandle) {
     }
   });
   const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
-  const read = async (found = () => {}) => {
+  const read = async (found = () => {}, signal = undefined) => {
     const intake = newIntake();
-    for (let i = 0; i < files.length; i++) {
+    for (let i = 0; i < files.length && !signal?.aborted; i++) {
       if (folders[i]) {
         const part = newIntake();
-        await walkEntry(part, entries[i], '', true, found);
+        await walkEntry(part, entries[i], '', true, found, signal);
         const refused = part.failed.length === 1 && part.failed[0].path === entries[i].name;
         const handle = refused ? await handles[i] : null;
-        if (handle) addIntake(intake, { ...await readHandle(handle, found), hidden: true });
+        if (handle) addIntake(intake, { ...await readHandle(handle, found, signal), hidden: true });
         else addIntake(intake, part);
       } else if (files[i]) {
         const item = { file: files[i], path: files[i].name };

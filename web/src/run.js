@@ -17,6 +17,10 @@
 //   ended    { figures }       the run is over (every file given is done):
 //                              once a run, after its last `change`
 //   cleared                    every entry went
+//   stopped                    Cancel: what is being read or copied stops
+//
+// A folder being read (see intake-view.js) is told by `reading(true)` and
+// `reading(false)`: the run is busy meanwhile, and Cancel stops it too.
 import { resultCodes } from './codes.js';
 import { outputName } from './names.js';
 import { createQueue } from './queue.js';
@@ -64,12 +68,13 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
   let stopped = createQueue();   // files cancelled, not yet told so
   let runSize = 0;               // files given since the run began
   let folderGiven = null;        // the one folder all the files came from, if any
+  let readings = 0;              // folders being read, their files not yet given
   let changePending = false;
 
   // Files given and not yet done: not yet made entries, waiting, copying,
   // or cancelled but not yet told so.
   const left = () => intake.size + held.size + copier.pending() + stopped.size;
-  const busy = () => left() > 0;
+  const busy = () => left() > 0 || readings > 0;
 
   function add(file, path) {
     const entry = {
@@ -111,6 +116,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       }
     }
     figures.left = left();
+    figures.reading = readings;
     figures.files = entries.length;
     figures.runSize = runSize;
     figures.done = runSize - figures.left;
@@ -123,7 +129,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
   function flush() {
     const now = figures();
     emit('change', { figures: now });
-    if (now.left === 0 && runSize) {
+    if (now.left === 0 && !readings && runSize) {
       runSize = 0;
       emit('ended', { figures: now });
     }
@@ -201,7 +207,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // What was given (see intake.js): the files, and those that could not
     // be read; `folder` names the one folder they all came from, if any.
     give(given, folder = null) {
-      const idle = !busy();
+      const idle = left() === 0;
       folderGiven = !entries.length && folder !== null ? folder
         : folder !== null && folder === folderGiven ? folder : null;
       emit('given', { folder, idle });
@@ -209,6 +215,13 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       for (const item of given.items) intake.push(item);
       runSize += given.items.length;
       if (given.items.length) takeSome();
+    },
+
+    // A folder is being read (`on`), or its reading is over (`on` false,
+    // once each): until then the run is busy, and does not end.
+    reading(on) {
+      readings = Math.max(0, readings + (on ? 1 : -1));
+      changed();
     },
 
     // What the copier tells of a job.
@@ -251,6 +264,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // "Cancel": the files not yet copied are left, and what is done is
     // kept.
     cancel() {
+      emit('stopped', {});
       for (const item of intake.drain()) stopped.push({ item });
       for (const entry of held.drain()) stopped.push({ entry });
       for (const { entry } of copier.cancel()) stopped.push({ entry });
@@ -264,6 +278,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       held.drain();
       copier.cancel();
       stopped = createQueue();
+      readings = 0;
       runSize = 0;
       entries = [];
       takenNames.clear();

@@ -71,10 +71,14 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   run.events.addEventListener('change', ({ detail: { figures } }) => {
     if (figures.files) summary.replaceChildren(...words(figures));
     else summary.replaceChildren();
-    runBar.hidden = figures.left === 0;
+    // While a folder is read, Cancel stops the reading.
+    runBar.hidden = figures.left === 0 && !figures.reading;
     if (figures.runSize) {
       overall.value = figures.done / figures.runSize;
       overallWords.textContent = `${number(figures.done)} of ${count(figures.runSize, 'file')}`;
+    } else if (figures.reading) {
+      overall.removeAttribute('value');
+      overallWords.textContent = 'Reading the folder';
     }
     setDisabled(clear, figures.files === 0 || figures.left > 0, filePicker);
   });

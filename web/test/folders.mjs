@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync, mkdirSync, mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows,
+  browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows, expand,
   downloadZip, runCli, rowsOf,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
@@ -207,4 +207,44 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       await page.close();
     });
   }
+});
+
+describe('Cancel while a folder is read', () => {
+  test('shows while the folder is read, stops the reading, and takes none of it', async () => {
+    const { page } = await openPage(serverUrl);
+    // A dropped folder as webkitGetAsEntry gives it, whose entries come a
+    // batch at a time, slowly: 2,000 batches of one MIDI file.
+    await page.evaluate((base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      let batches = 0;
+      window.batches = () => batches;
+      const file = (name) => ({ isFile: true, isDirectory: false, name,
+        file: (done) => done(new File([bytes], name)) });
+      const slow = { isFile: false, isDirectory: true, name: 'Slow', createReader: () => ({
+        readEntries: (done) => {
+          batches += 1;
+          setTimeout(() => done(batches > 2000 ? [] : [file(`t${batches}.mid`)]), 10);
+        } }) };
+      const transfer = new DataTransfer();
+      const drop = new DragEvent('drop', { dataTransfer: transfer, cancelable: true, bubbles: true });
+      Object.defineProperty(transfer, 'items', { value: [{ kind: 'file', webkitGetAsEntry: () => slow,
+        getAsFile: () => null }] });
+      document.body.dispatchEvent(drop);
+    }, example().toString('base64'));
+    await page.waitForFunction(() => /^Reading “Slow”/.test(document.getElementById('intake').textContent)
+      && !document.getElementById('run').hidden);
+    assert.equal(await page.$eval('#cancel', (b) => b.offsetParent !== null && !b.disabled), true);
+    await page.click('#cancel');
+    await page.waitForFunction(() => document.getElementById('run').hidden);
+    assert.equal(await page.$eval('#intake', (p) => p.textContent),
+      'Reading “Slow” was cancelled: none of its files were taken.');
+    const stoppedAt = await page.evaluate(() => window.batches());
+    assert.ok(stoppedAt < 2000, `${stoppedAt} batches read`);
+    await new Promise((done) => setTimeout(done, 200));
+    assert.equal(await page.evaluate(() => window.batches()), stoppedAt, 'the reading went on');
+    assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
+    // The page takes what is given next.
+    await expand(page, [join(examples, 'scale.mid')]);
+    await page.close();
+  });
 });

@@ -132,3 +132,28 @@ test('the ZIP is named after a folder dropped alone, never after one dropped bes
     assert.equal(fromDrop({ items }).folder, folder, items.map((item) => item.getAsFile().name).join(', '));
   }
 });
+
+test('a dropped folder\'s reading stops once its signal is aborted', async () => {
+  // A folder of 200 batches of entries, each given a little later.
+  let batches = 0;
+  const endless = { isFile: false, isDirectory: true, name: 'endless', createReader: () => ({
+    readEntries: (done) => {
+      batches += 1;
+      setTimeout(() => done(batches > 200 ? [] : [asEntry([`t${batches}.txt`])]), 1);
+    } }) };
+  const stop = new AbortController();
+  const read = fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => endless, getAsFile: () => null }] });
+  const reading = read(() => {}, stop.signal);
+  await new Promise((done) => setTimeout(done, 20));
+  stop.abort();
+  await reading;
+  const after = batches;
+  await new Promise((done) => setTimeout(done, 20));
+  assert.ok(after > 1 && after < 200 && batches === after, `${after} then ${batches} batches`);
+  // And a handle's walk too.
+  const walked = [];
+  const handleStop = new AbortController();
+  handleStop.abort();
+  const intake = await fromFolderHandle(asHandle(tree), (item) => walked.push(item), handleStop.signal);
+  assert.deepEqual([intake.items.length, walked.length], [0, 0]);
+});

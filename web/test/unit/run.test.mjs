@@ -106,7 +106,7 @@ test('a run\'s figures are told once a frame, and its end once, after its last c
   runFrames();
   assert.deepEqual(types(told).slice(3), ['change']);
   assert.deepEqual({ ...told[3].figures }, { expanded: 1, same: 0, refused: 0, unreadable: 0,
-    cancelled: 0, added: 6, leftOut: 0, left: 2, files: 3, runSize: 3, done: 1 });
+    cancelled: 0, added: 6, leftOut: 0, left: 2, reading: 0, files: 3, runSize: 3, done: 1 });
   runFrames();
   assert.equal(told.length, 4, 'a frame with nothing new told the figures again');
   done(b);
@@ -253,6 +253,39 @@ test('Cancel in the middle of a run: every file not done is told cancelled, a sl
   run.give(items('g.mid'));
   assert.equal(copier.jobs.length, 1);
   assert.equal(run.entries()[0].state, 'expanded');
+});
+
+test('a folder being read keeps the run busy, with Cancel; the run ends only once it is read', () => {
+  const { run, told, runFrames, done } = makeRun();
+  let stops = 0;
+  run.events.addEventListener('stopped', () => { stops += 1; });
+  run.give(items('a.mid'));
+  run.reading(true);
+  assert.ok(run.busy());
+  assert.equal(run.figures().reading, 1);
+  // The file given before the folder is done: no end while the folder is read.
+  done(run.entries()[0]);
+  runFrames();
+  assert.ok(!types(told).includes('ended'), types(told).join(', '));
+  assert.ok(run.leaveAsks());
+  // Its files are given, then its reading is over: one end, after them.
+  run.give(items('f/b.mid'));
+  run.reading(false);
+  done(run.entries()[1]);
+  runFrames();
+  assert.deepEqual(types(told).filter((type) => type === 'ended'), ['ended']);
+  assert.equal(run.figures().reading, 0);
+  // Cancel tells the reading to stop, and the run ends once the reading
+  // says it has.
+  told.length = 0;
+  run.reading(true);
+  run.cancel();
+  assert.equal(stops, 1);
+  assert.ok(run.busy());
+  run.reading(false);
+  runFrames();
+  assert.equal(run.busy(), false);
+  assert.equal(run.figures().reading, 0);
 });
 
 test('Clear in the middle of a run stops it, and every entry goes; the run does not end, it is cleared', () => {
