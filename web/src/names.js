@@ -89,3 +89,23 @@ export function downloadName(name) {
 export function zipName(folder) {
   return `${cutTo(folderName(folder), longestFile - 13)}-expanded.zip`;
 }
+
+// Characters that change how a name reads without being seen: the
+// bidirectional controls (U+202E makes "RTL ‮gnp.mid" read "RTL dim.png",
+// even isolated) and the invisible ones (zero width, word joiner, byte
+// order mark). The page and the report show each as <U+XXXX>.
+const unseen = /[\u061c\u180e\u200b-\u200f\u202a-\u202e\u2060-\u2064\u2066-\u2069\ufeff]/g;
+const controls = /[\u0000-\u001f\u007f-\u009f]/g;
+const code = (c) => `<U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}>`;
+
+// A name as the report writes it: the unseen characters shown (a line
+// break or a tab is left to the CSV's quoting).
+export function reportedName(name) {
+  return name.replace(unseen, code);
+}
+
+// A name as the page shows it: the unseen characters and the controls
+// (a tab, a line break) shown.
+export function shownName(name) {
+  return reportedName(name).replace(controls, code);
+}

@@ -1,7 +1,7 @@
 // Output names: safe on every file system, unique, and the file's own.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { downloadName, outputName, zipName } from '../../src/names.js';
+import { downloadName, outputName, reportedName, shownName, zipName } from '../../src/names.js';
 
 const utf8 = (text) => Buffer.byteLength(text);
 
@@ -85,5 +85,20 @@ test('the ZIP of a folder is named after it, cut to leave room for its ending', 
     assert.ok(utf8(name) > longestFile - 4, `cut more than it must: ${utf8(name)} bytes`);
     assert.match(name, /-expanded\.zip$/);
     assert.equal(name.replace(/-expanded\.zip$/, ''), stem.repeat(name.replace(/-expanded\.zip$/, '').length / stem.length));
+  }
+});
+
+test('a name\'s bidirectional and invisible controls are shown, as <U+XXXX>', () => {
+  const cases = [
+    ['RTL \u202egnp.mid', 'RTL <U+202E>gnp.mid', 'RTL <U+202E>gnp.mid'],
+    ['zero\u200bwidth.mid', 'zero<U+200B>width.mid', 'zero<U+200B>width.mid'],
+    ['iso\u2066late\u2069 \u200e\u200f\u061c\u2060\ufeff.mid', 'iso<U+2066>late<U+2069> <U+200E><U+200F><U+061C><U+2060><U+FEFF>.mid',
+      'iso<U+2066>late<U+2069> <U+200E><U+200F><U+061C><U+2060><U+FEFF>.mid'],
+    ['tab\there\nnew.mid', 'tab<U+0009>here<U+000A>new.mid', 'tab\there\nnew.mid'],
+    ['Música/日本 🎹.mid', 'Música/日本 🎹.mid', 'Música/日本 🎹.mid'],
+  ];
+  for (const [name, shown, reported] of cases) {
+    assert.equal(shownName(name), shown);
+    assert.equal(reportedName(name), reported);
   }
 });
