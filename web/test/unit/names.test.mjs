@@ -27,6 +27,17 @@ test('every output name is safe and unique, in the order given', () => {
     ['folder/sub/tune.mid', 'folder/sub/tune-expanded.mid'],
     ['../up/tune.mid', '_/up/tune-expanded.mid'],
     ['dots. /tune.mid', 'dots/tune-expanded.mid'],
+    ['zero\u200bwidth\u2060\ufeff.mid', 'zerowidth-expanded.mid'],
+    ['CONIN$.mid', 'CONIN$-expanded.mid'],
+    ['conout$.x.mid', '_conout$.x-expanded.mid'],
+    ['CONIN$/tune.mid', '_CONIN$/tune-expanded.mid'],
+    ['Conout$.log/tune.mid', '_Conout$.log/tune-expanded.mid'],
+    ['coninx.mid', 'coninx-expanded.mid'],
+    // No folder of a file's name: a ZIP holds one or the other.
+    ['z.mid', 'z-expanded.mid'],
+    ['z-expanded.mid/in.mid', 'z-expanded.mid_/in-expanded.mid'],
+    ['Z-Expanded.KAR/in.mid', 'Z-Expanded.KAR_/in-expanded.mid'],
+    ['z-expanded.mid_/in.mid', 'z-expanded.mid_/in (2)-expanded.mid'],
   ];
   const taken = new Set();
   assert.deepEqual(cases.map(([path]) => outputName(path, taken)), cases.map(([, name]) => name));
@@ -100,5 +111,20 @@ test('a name\'s bidirectional and invisible controls are shown, as <U+XXXX>', ()
   for (const [name, shown, reported] of cases) {
     assert.equal(shownName(name), shown);
     assert.equal(reportedName(name), reported);
+  }
+});
+
+test('no output name is both a file and a folder, however the files are given', () => {
+  const paths = ['z.mid', 'z-expanded.mid/a.mid', 'Z-EXPANDED.MID/b.kar', 'top/y.midi', 'top/y-expanded.midi/c.mid',
+    'deep/z-expanded.mid/z.mid', 'deep/z-expanded.mid/z-expanded.mid/q.mid'];
+  for (const order of [paths, [...paths].reverse()]) {
+    const taken = new Set();
+    const names = order.map((path) => outputName(path, taken));
+    const key = (name) => name.normalize('NFC').toLowerCase();
+    const files = new Set(names.map(key));
+    const folders = new Set(names.flatMap((name) => name.split('/').slice(0, -1)
+      .map((_, i, parts) => key(parts.slice(0, i + 1).join('/')))));
+    assert.deepEqual([...files].filter((name) => folders.has(name)), [], names.join('\n'));
+    assert.equal(files.size, names.length);
   }
 });
