@@ -11,18 +11,21 @@ export const hiddenWords = 'This browser leaves out of a folder dropped on a pag
   + ' Windows device name such as CON or NUL, without telling the page: there may be more.'
   + ' To take every file, choose the folder with “Choose a folder”, or open this page from a web server.';
 
-// What was given, said in words: how many MIDI files were found, and how
-// many other files were skipped; and whether the browser may have left
-// some out.
+// What was given, said in words: how many MIDI files were found, how many
+// files chosen by themselves are not named as MIDI files, how many other
+// files were skipped; and whether the browser may have left some out.
 export function intakeWords(intake, folder) {
   const hidden = intake.hidden ? ` ${hiddenWords}` : '';
-  const found = intake.items.length;
-  if (found === 0 && folder !== null) {
+  const others = intake.others ?? 0;
+  const found = intake.items.length - others;
+  if (found === 0 && others === 0 && folder !== null) {
     return `No MIDI file in “${folder}”` + (intake.skipped
       ? `: ${count(intake.skipped, 'other file')} skipped.` : ': it is empty.') + hidden;
   }
-  return `${count(found, 'MIDI file')} found` + (intake.skipped
-    ? `, ${count(intake.skipped, 'other file')} skipped.` : '.') + hidden;
+  const parts = [`${count(found, 'MIDI file')} found`];
+  if (others) parts.push(`${count(others, 'other file')} chosen, copied as given`);
+  if (intake.skipped) parts.push(`${count(intake.skipped, 'other file')} skipped`);
+  return parts.join(', ') + '.' + hidden;
 }
 
 // `elements`: filePicker, folderPicker, words (what was found), announce.

@@ -11,8 +11,10 @@ import { midiName } from './names.js';
 // " * : < > ? \ |, a tab or a newline, some invisible or bidirectional
 // controls, a leading or trailing space, a Windows device name, a folder
 // "..."), without a word: the folder may hold more than was found.
+// `others`: files given by themselves whose names are not MIDI names
+// (taken all the same, and not counted among the MIDI files found).
 export function newIntake() {
-  return { items: [], skipped: 0, failed: [], folders: [], hidden: false };
+  return { items: [], skipped: 0, failed: [], folders: [], hidden: false, others: 0 };
 }
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
@@ -45,9 +47,16 @@ export function fromFolderPicker(files) {
 }
 
 // A file given by itself is taken whatever its name.
+function fileAlone(intake, file) {
+  const item = { file, path: file.name };
+  intake.items.push(item);
+  if (!midiName.test(file.name)) intake.others += 1;
+  return item;
+}
+
 export function fromFiles(files) {
   const intake = newIntake();
-  for (const file of files) intake.items.push({ file, path: file.name });
+  for (const file of files) fileAlone(intake, file);
   return intake;
 }
 
@@ -129,6 +138,7 @@ export function addIntake(intake, part) {
   intake.folders.push(...part.folders);
   intake.skipped += part.skipped;
   intake.hidden ||= part.hidden;
+  intake.others += part.others ?? 0;
   return intake;
 }
 
@@ -164,9 +174,7 @@ export function fromDrop(transfer, readHandle = fromFolderHandle) {
         if (handle) addIntake(intake, { ...await readHandle(handle, found, signal), hidden: true });
         else addIntake(intake, part);
       } else if (files[i]) {
-        const item = { file: files[i], path: files[i].name };
-        intake.items.push(item);
-        found(item);
+        found(fileAlone(intake, files[i]));
       }
     }
     return intake;

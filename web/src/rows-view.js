@@ -119,7 +119,10 @@ export function showRows(run, { table }) {
     copying,
     expanded,
     refused: refusal,
-    unreadable: (entry) => [verdict('Could not be read:'), ` ${entry.reason}`],
+    // A file too large for the page was never read: its reason gives the
+    // largest the page copies.
+    unreadable: (entry) => [verdict(entry.tooLarge ? 'Too large for this page:' : 'Could not be read:'),
+      ` ${entry.reason}`],
     cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
   };
 
@@ -131,6 +134,7 @@ export function showRows(run, { table }) {
     }
     if (entry.code !== null) row.element.dataset.code = String(entry.code);
     row.element.dataset.state = entry.state;
+    if (entry.tooLarge) row.element.dataset.tooLarge = '';
     row.status.replaceChildren(...contents[entry.state](entry, row));
     if (entry.state === 'refused' || entry.state === 'unreadable') row.status.className = 'result refused';
   });

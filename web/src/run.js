@@ -5,7 +5,7 @@
 // own) and is told what became of them; it knows nothing of the page.
 //
 // An entry: { file, path, outName, state, fraction, code, lines, reason,
-//   output, outputSize, gained, leftOut, saved }, `state` being one of
+//   output, outputSize, gained, leftOut, saved, tooLarge }, `state` being one of
 //   waiting, copying, expanded, refused, unreadable, cancelled.
 //
 // Events, each a CustomEvent on `events`:
@@ -80,7 +80,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     const entry = {
       file, path, outName: outputName(path, takenNames), state: '', fraction: 0,
       code: null, lines: [], reason: '', output: null, outputSize: 0, gained: 0, leftOut: 0,
-      saved: false,
+      saved: false, tooLarge: false,
     };
     entries.push(entry);
     return entry;
@@ -103,14 +103,16 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
   }
 
   function figures() {
-    const figures = { expanded: 0, same: 0, refused: 0, unreadable: 0, cancelled: 0, added: 0,
-      leftOut: 0 };
+    const figures = { expanded: 0, same: 0, refused: 0, unreadable: 0, tooLarge: 0, cancelled: 0,
+      added: 0, leftOut: 0 };
     for (const entry of entries) {
       if (entry.state === 'expanded') {
         figures.expanded += 1;
         if (entry.gained === 0 && entry.leftOut === 0) figures.same += 1;
         figures.added += entry.gained;
         figures.leftOut += entry.leftOut;
+      } else if (entry.tooLarge) {
+        figures.tooLarge += 1;  // never read: not among those that could not be
       } else if (entry.state in figures) {
         figures[entry.state] += 1;
       }
@@ -166,6 +168,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       const { file, path } = intake.shift();
       const entry = add(file, path);
       if (file.size > largestFile) {
+        entry.tooLarge = true;
         fail(entry, `it is ${formatSize(file.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
       } else {
         set(entry, 'waiting');
@@ -300,8 +303,8 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // The report: a row for every file given (see report.js).
     reportRows: () => entries.map((entry) => ({
       file: entry.path,
-      result: { expanded: 'expanded', refused: 'refused', unreadable: 'could not be read',
-        cancelled: 'cancelled' }[entry.state] || 'still to do',
+      result: entry.tooLarge ? 'too large for the page' : { expanded: 'expanded', refused: 'refused',
+        unreadable: 'could not be read', cancelled: 'cancelled' }[entry.state] || 'still to do',
       code: entry.code,
       reason: entry.reason,
       before: entry.file ? entry.file.size : null,

@@ -13,7 +13,8 @@ const announceEvery = 5000;
 export function summaryParts(figures, locale = undefined) {
   const parts = [];
   let rest = summaryLine(figures, locale);
-  for (const [state, words] of [['refused', 'refused'], ['unreadable', 'could not be read']]) {
+  for (const [state, words] of [['refused', 'refused'], ['unreadable', 'could not be read'],
+    ['tooLarge', 'too large for this page']]) {
     if (!figures[state]) continue;
     const said = `${number(figures[state], locale)} ${words}`;
     const at = rest.indexOf(said);
@@ -35,7 +36,8 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   function showAttention(state) {
     attentionOnly.checked = true;
     document.body.classList.add('attention-only');
-    const first = table.querySelector(`tbody tr[data-state="${state}"]`);
+    const first = table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
+      : `tbody tr[data-state="${state}"]:not([data-too-large])`);
     if (first) {
       first.tabIndex = -1;
       first.focus();

@@ -76,7 +76,7 @@ test('files given become entries waiting for the copier, in order, each with its
   assert.equal(told[0].idle, true);
   // Entries are data: nothing of the page's DOM in them.
   assert.deepEqual(Object.keys(run.entries()[0]).sort(), ['code', 'file', 'fraction', 'gained', 'leftOut',
-    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'state']);
+    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'state', 'tooLarge']);
   assert.equal(run.figures().left, 3);
   assert.equal(run.busy(), true);
 });
@@ -106,7 +106,7 @@ test('a run\'s figures are told once a frame, and its end once, after its last c
   runFrames();
   assert.deepEqual(types(told).slice(3), ['change']);
   assert.deepEqual({ ...told[3].figures }, { expanded: 1, same: 0, refused: 0, unreadable: 0,
-    cancelled: 0, added: 6, leftOut: 0, left: 2, reading: 0, files: 3, runSize: 3, done: 1 });
+    tooLarge: 0, cancelled: 0, added: 6, leftOut: 0, left: 2, reading: 0, files: 3, runSize: 3, done: 1 });
   runFrames();
   assert.equal(told.length, 4, 'a frame with nothing new told the figures again');
   done(b);
@@ -195,6 +195,10 @@ test('a file too large for the page, and a part of a drop that could not be read
   assert.deepEqual(run.entries().map((entry) => [entry.path, entry.state]),
     [['locked', 'unreadable'], ['huge.mid', 'unreadable'], ['ok.mid', 'waiting']]);
   assert.equal(run.entries()[1].reason, 'it is 701.0 MiB, and this page copies files of up to 700.0 MiB. The command-line tool copies files of any size.');
+  // Never read: counted as too large, not among the files that could not
+  // be read, and so in the report.
+  assert.deepEqual([run.entries()[1].tooLarge, run.figures().tooLarge, run.figures().unreadable], [true, 1, 1]);
+  assert.deepEqual(run.reportRows().map((row) => row.result), ['could not be read', 'too large for the page', 'still to do']);
   assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['ok.mid']);
   // The failed part counts among the files, not among those of the run.
   assert.equal(run.figures().runSize, 2);
