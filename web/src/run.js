@@ -274,6 +274,24 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       tellStopped();
     },
 
+    // "Run the cancelled files again", once the run is over: each
+    // cancelled file waits again in its own row, under its own output
+    // name (giving it again would number it).
+    rerunCancelled() {
+      if (busy()) return;
+      const again = entries.filter((entry) => entry.state === 'cancelled' && entry.file);
+      if (!again.length) return;
+      emit('given', { folder: null, idle: true });
+      runSize += again.length;
+      for (const entry of again) {
+        entry.reason = '';
+        set(entry, 'waiting');
+        hand(entry);
+      }
+      copier.schedule();
+      changed();
+    },
+
     // "Clear": every entry goes. A run under way is stopped first, its
     // files untold, and it does not end: it is cleared.
     clear() {

@@ -14,7 +14,7 @@ export function summaryParts(figures, locale = undefined) {
   const parts = [];
   let rest = summaryLine(figures, locale);
   for (const [state, words] of [['refused', 'refused'], ['unreadable', 'could not be read'],
-    ['tooLarge', 'too large for this page']]) {
+    ['tooLarge', 'too large for this page'], ['cancelled', 'not copied (cancelled)']]) {
     if (!figures[state]) continue;
     const said = `${number(figures[state], locale)} ${words}`;
     const at = rest.indexOf(said);
@@ -23,6 +23,10 @@ export function summaryParts(figures, locale = undefined) {
     rest = rest.slice(at + said.length);
   }
   parts.push(rest);
+  // Once the run is over, its cancelled files can be run again.
+  if (figures.cancelled && !figures.left && !figures.reading) {
+    parts.push(' ', { said: 'Run the cancelled files again', action: 'rerun' });
+  }
   return parts;
 }
 
@@ -33,9 +37,13 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   attentionOnly, table, filePicker }) {
   let lastAnnounced = 0;
 
+  // The cancelled files are not among those "that need attention" of
+  // the page's filter: their count leads to the first of them alone.
   function showAttention(state) {
-    attentionOnly.checked = true;
-    document.body.classList.add('attention-only');
+    if (state !== 'cancelled') {
+      attentionOnly.checked = true;
+      document.body.classList.add('attention-only');
+    }
     const first = table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
       : `tbody tr[data-state="${state}"]:not([data-too-large])`);
     if (first) {
@@ -51,7 +59,8 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
       button.type = 'button';
       button.className = 'link';
       button.textContent = part.said;
-      button.addEventListener('click', () => showAttention(part.state));
+      button.addEventListener('click', () => (part.action === 'rerun' ? run.rerunCancelled()
+        : showAttention(part.state)));
       return button;
     });
   }

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows, expand,
-  downloadZip, runCli, rowsOf,
+  downloadZip, runCli, rowsOf, hold, release,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -182,11 +182,19 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       }
       const { page } = await openPage(url());
       const tree = oddTree();
+      // Held back, the run cannot end (and be announced) before the words
+      // found are read.
+      await hold(page, 0);
       const cdp = await page.createCDPSession();
       const data = { items: [], files: [tree], dragOperationsMask: 1 };
       for (const type of ['dragEnter', 'dragOver', 'drop']) {
         await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
       }
+      await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
+        && !/…/.test(document.getElementById('intake').textContent));
+      // Told to a screen reader too, before the run ends.
+      assert.equal(await page.$eval('#announce', (p) => p.textContent), await page.$eval('#intake', (p) => p.textContent));
+      await release(page);
       if (from === 'served') {
         // A served page reads a dropped folder's entries, which list them all.
         await waitForRows(page, oddPaths.length);
@@ -196,11 +204,9 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
         // Chromium refuses the entries to a page opened from disk, and its
         // handles hide the odd names: the page says so before the run
         // ends, and how to give them.
-        await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
-          && !/…/.test(document.getElementById('intake').textContent));
         const words = await page.$eval('#intake', (p) => p.textContent);
         assert.match(words, /^2 MIDI files found\. This browser leaves out .* there may be more\. To take every file, choose the folder with “Choose a folder”/);
-        assert.equal(await page.$eval('#announce', (p) => p.textContent), words);
+
         await waitForRows(page, 2);
         assert.deepEqual(sorted(await rowsOf(page)), ['Odd/plain.mid', 'Odd/trailing space .mid']);
       }

@@ -292,6 +292,32 @@ test('a folder being read keeps the run busy, with Cancel; the run ends only onc
   assert.equal(run.figures().reading, 0);
 });
 
+test('the cancelled files run again in their own rows, under their own names, once the run is over', () => {
+  const { run, copier, told, runSlices, runFrames, done } = makeRun();
+  run.give(items('a.mid', 'b.mid', 'c.mid'));
+  done(run.entries()[0]);
+  run.cancel();
+  runSlices();
+  runFrames();
+  const names = run.entries().map((entry) => entry.outName);
+  assert.deepEqual(run.entries().map((entry) => entry.state), ['expanded', 'cancelled', 'cancelled']);
+  told.length = 0;
+  run.rerunCancelled();
+  assert.deepEqual(run.entries().map((entry) => entry.state), ['expanded', 'waiting', 'waiting']);
+  assert.deepEqual(run.entries().map((entry) => entry.outName), names);
+  assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['b.mid', 'c.mid']);
+  assert.ok(run.entries().slice(1).every((entry) => entry.reason === ''));
+  assert.equal(run.figures().runSize, 2);
+  assert.equal(run.figures().cancelled, 0);
+  // Again while under way: nothing more.
+  run.rerunCancelled();
+  assert.equal(copier.jobs.length, 2);
+  for (const entry of run.entries().slice(1)) done(entry);
+  runFrames();
+  assert.deepEqual(types(told).filter((type) => type === 'ended'), ['ended']);
+  assert.equal(run.figures().expanded, 3);
+});
+
 test('Clear in the middle of a run stops it, and every entry goes; the run does not end, it is cleared', () => {
   const { run, copier, told, runSlices, runFrames, done } = makeRun({ slice: 3 });
   run.give(items('a.mid', 'b.mid', 'c.mid', 'd.mid', 'e.mid', 'f.mid'));
