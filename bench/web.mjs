@@ -174,8 +174,8 @@ if (wanted('folder')) {
   for (let i = 0; i < count; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
   const page = await openPage();
   await watchStalls(page);
-  // Dragged onto the page, as from a file manager: read through the
-  // folder's handle, as Chromium's folder button does.
+  // Dragged onto the page opened from disk, as from a file manager: its
+  // entries refused, read through the folder's handle in a worker.
   const cdp = await page.createCDPSession();
   const data = { items: [], files: [folder], dragOperationsMask: 1 };
   const start = process.hrtime.bigint();
@@ -195,6 +195,22 @@ if (wanted('folder')) {
   console.log(`a folder of ${count} files: first row after ${firstRow.toFixed(2)} s, every row ` +
     `after ${allRows.toFixed(2)} s; the page's thread stalled at most ${intakeStall.toFixed(0)} ms ` +
     `taking them in, and ${cancelStall.toFixed(0)} ms at Cancel`);
+  // The same folder through the folder button, a file input (Chromium's
+  // folder picker would hide names it thinks unsafe): Chromium makes the
+  // whole list on the page's thread before telling the page.
+  await page.waitForFunction(() => !document.getElementById('clear').disabled, { timeout: 600000 });
+  await page.click('#clear');
+  await page.waitForFunction(() => !document.querySelector('#results tbody tr'), { timeout: 600000 });
+  await page.evaluate(() => { window.longestStall = 0; });
+  const chosen = process.hrtime.bigint();
+  await (await page.$('#folder')).uploadFile(folder);
+  await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
+  const buttonFirst = seconds(chosen);
+  await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
+    { timeout: 600000 }, count);
+  console.log(`the same by the folder button: first row after ${buttonFirst.toFixed(2)} s, every row ` +
+    `after ${seconds(chosen).toFixed(2)} s; the page's thread stalled at most ` +
+    `${(await page.evaluate(() => window.longestStall)).toFixed(0)} ms`);
   await page.close();
   rmSync(folder, { recursive: true, force: true });
 }

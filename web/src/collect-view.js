@@ -6,7 +6,7 @@ import { download, setDisabled } from './controls.js';
 import { zipName } from './names.js';
 import { reportCsv } from './report.js';
 import { existingNames, writeInto } from './save.js';
-import { count, formatSize, number } from './words.js';
+import { count, formatSize, number, savedWords } from './words.js';
 
 const reportName = 'smfexpand-report.csv';
 const tooLarge = 'The ZIP is too large for the memory this browser gives a page: download the files one by one, or save them to a folder.';
@@ -86,10 +86,15 @@ export function collect(run, { downloadAll, saveFolder, report, status }, { make
         return;
       }
       status.textContent = `Saving ${count(files.length, 'file')}…`;
-      const { saved, failed } = await writeInto(directory, files, (n) => run.markSaved([done[n - 1]]));
-      status.textContent = failed
-        ? `Saved ${number(saved)} of ${count(files.length, 'file')}; “${failed.name}” could not be saved: ${failed.error.message || failed.error.name}`
-        : `Saved ${count(saved, 'file')} into “${directory.name}”.`;
+      let shown = 0;
+      const { saved, failed } = await writeInto(directory, files, (i, n) => {
+        run.markSaved([done[i]]);
+        if (performance.now() - shown > 100) {
+          status.textContent = `Saving: ${number(n)} of ${count(files.length, 'file')} saved…`;
+          shown = performance.now();
+        }
+      });
+      status.textContent = savedWords(saved, files.length, failed, directory.name);
     } finally {
       saving = false;
       render();

@@ -4,23 +4,33 @@
 import { fromDrop, fromFiles, fromFolderPicker } from './intake.js';
 import { count } from './words.js';
 
-// What was given, said in words: how many MIDI files were found, and how
-// many other files were skipped.
+// What the browser leaves out of a folder read through its handle (see
+// intake.js), and how to give it anyway.
+export const hiddenWords = 'This browser leaves out of a folder dropped on a page opened from disk'
+  + ' every file whose name holds " * : < > ? \\ | or a tab, begins or ends with a space, or is a'
+  + ' Windows device name such as CON or NUL, without telling the page: there may be more.'
+  + ' To take every file, choose the folder with “Choose a folder”, or open this page from a web server.';
+
+// What was given, said in words: how many MIDI files were found, how many
+// files chosen by themselves are not named as MIDI files, how many other
+// files were skipped; and whether the browser may have left some out.
 export function intakeWords(intake, folder) {
-  const found = intake.items.length;
-  if (found === 0 && folder !== null) {
+  const hidden = intake.hidden ? ` ${hiddenWords}` : '';
+  const others = intake.others ?? 0;
+  const found = intake.items.length - others;
+  if (found === 0 && others === 0 && folder !== null) {
     return `No MIDI file in “${folder}”` + (intake.skipped
-      ? `: ${count(intake.skipped, 'other file')} skipped.` : ': it is empty.');
+      ? `: ${count(intake.skipped, 'other file')} skipped.` : ': it is empty.') + hidden;
   }
-  return `${count(found, 'MIDI file')} found` + (intake.skipped
-    ? `, ${count(intake.skipped, 'other file')} skipped.` : '.');
+  const parts = [`${count(found, 'MIDI file')} found`];
+  if (others) parts.push(`${count(others, 'other file')} chosen, copied as given`);
+  if (intake.skipped) parts.push(`${count(intake.skipped, 'other file')} skipped`);
+  return parts.join(', ') + '.' + hidden;
 }
 
 // `elements`: filePicker, folderPicker, words (what was found), announce.
-// `readHandle(handle, found)` reads a folder's handle (walker.js);
-// `pickFolder()`, where the browser has one, is its folder picker.
-export function takeIntake(run, { filePicker, folderPicker, words, announce },
-  { readHandle, pickFolder }) {
+// `readHandle(handle, found)` reads a folder's handle (walker.js).
+export function takeIntake(run, { filePicker, folderPicker, words, announce }, { readHandle }) {
   let dragDepth = 0;
 
   function give(intake, folder = null) {
@@ -35,19 +45,39 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce },
   // all been read. (Copying while a large dropped folder was still being
   // read made Chromium's page crash, at 20,000 files.) `walk(found)` reads
   // it.
+  // Cancel (or Clear) stops the reading, and nothing of it is taken.
   async function readFolder(folder, walk) {
     const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
     words.textContent = `${reading}…`;
     let shown = performance.now();
     let found = 0;
-    const intake = await walk(() => {
-      found += 1;
-      if (performance.now() - shown > 100) {
-        words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
-        shown = performance.now();
-      }
-    });
+    const stop = new AbortController();
+    const abort = () => stop.abort();
+    run.events.addEventListener('stopped', abort);
+    run.events.addEventListener('cleared', abort);
+    run.reading(true);
+    let intake;
+    try {
+      intake = await walk(() => {
+        found += 1;
+        if (performance.now() - shown > 100) {
+          words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
+          shown = performance.now();
+        }
+      }, stop.signal);
+    } finally {
+      run.events.removeEventListener('stopped', abort);
+      run.events.removeEventListener('cleared', abort);
+    }
+    if (stop.signal.aborted) {
+      const said = `${reading} was cancelled: none of its files were taken.`;
+      words.textContent = said;
+      announce.textContent = said;
+      run.reading(false);
+      return;
+    }
     give(intake, folder);
+    run.reading(false);
   }
 
   filePicker.addEventListener('change', () => {
@@ -55,21 +85,11 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce },
     filePicker.value = '';
   });
 
-  // Chromium makes the whole list of a folder chosen through a file input
-  // on the page's thread before the page is told (about 20 s for 66,000
-  // files); its folder picker gives a handle, read a file at a time.
-  if (pickFolder) {
-    folderPicker.addEventListener('click', async (event) => {
-      event.preventDefault();
-      let handle;
-      try {
-        handle = await pickFolder();
-      } catch (error) {
-        return;  // the user chose none
-      }
-      await readFolder(handle.name, (found) => readHandle(handle, found));
-    });
-  }
+  // The folder button is a file input in every browser: Chromium's folder
+  // picker gives a handle, whose listing leaves out every name it thinks
+  // unsafe (see intake.js), where its file input lists them all. (Chromium
+  // makes that list on the page's thread before telling the page, about
+  // 20 s for 66,000 files; a lost file is worse than a wait.)
   folderPicker.addEventListener('change', () => {
     const files = [...folderPicker.files];
     const root = (files[0]?.webkitRelativePath || '').split('/')[0] || 'the folder';

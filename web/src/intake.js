@@ -6,8 +6,15 @@
 import { midiName } from './names.js';
 
 // `folders`: the names of the folders given (a drop may hold several).
+// `hidden`: a folder was read through its handle, whose listing in
+// Chromium leaves out every name it thinks unsafe (one holding
+// " * : < > ? \ |, a tab or a newline, some invisible or bidirectional
+// controls, a leading or trailing space, a Windows device name, a folder
+// "..."), without a word: the folder may hold more than was found.
+// `others`: files given by themselves whose names are not MIDI names
+// (taken all the same, and not counted among the MIDI files found).
 export function newIntake() {
-  return { items: [], skipped: 0, failed: [], folders: [] };
+  return { items: [], skipped: 0, failed: [], folders: [], hidden: false, others: 0 };
 }
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
@@ -22,18 +29,34 @@ function fileInFolder(intake, file, path) {
   else intake.skipped += 1;
 }
 
+// A file's path inside the chosen folder. Chromium writes a "\" of the
+// file's name as "/" in its relative path: the name is taken as it is.
+function relativePath(file) {
+  const path = file.webkitRelativePath || '';
+  const asWritten = file.name.replace(/\\/g, '/');
+  return path.endsWith('/' + asWritten) ? path.slice(0, path.length - asWritten.length) + file.name
+    : path || file.name;
+}
+
 // The files of the folder button, with their paths inside it.
 export function fromFolderPicker(files) {
   const intake = newIntake();
-  for (const file of files) fileInFolder(intake, file, file.webkitRelativePath || file.name);
+  for (const file of files) fileInFolder(intake, file, relativePath(file));
   intake.items.sort((a, b) => byName(a.path, b.path));
   return intake;
 }
 
 // A file given by itself is taken whatever its name.
+function fileAlone(intake, file) {
+  const item = { file, path: file.name };
+  intake.items.push(item);
+  if (!midiName.test(file.name)) intake.others += 1;
+  return item;
+}
+
 export function fromFiles(files) {
   const intake = newIntake();
-  for (const file of files) intake.items.push({ file, path: file.name });
+  for (const file of files) fileAlone(intake, file);
   return intake;
 }
 
@@ -42,8 +65,9 @@ function readEntries(reader) {
 }
 
 // A folder as webkitGetAsEntry gives it (Firefox, WebKit).
-async function walkEntry(intake, entry, prefix, alone, found) {
+async function walkEntry(intake, entry, prefix, alone, found, signal) {
   const path = prefix + entry.name;
+  if (signal?.aborted) return;
   try {
     if (entry.isFile) {
       if (!alone && !wanted(entry.name)) {
@@ -58,11 +82,12 @@ async function walkEntry(intake, entry, prefix, alone, found) {
     if (alone) intake.folders.push(entry.name);
     const reader = entry.createReader();
     const children = [];
-    for (let batch = await readEntries(reader); batch.length; batch = await readEntries(reader)) {
+    for (let batch = await readEntries(reader); batch.length && !signal?.aborted;
+      batch = await readEntries(reader)) {
       children.push(...batch);
     }
     children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkEntry(intake, child, path + '/', false, found);
+    for (const child of children) await walkEntry(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }
@@ -70,8 +95,9 @@ async function walkEntry(intake, entry, prefix, alone, found) {
 
 // A folder as getAsFileSystemHandle gives it (Chromium, which also reads
 // it for a page opened from disk, where its entries are refused).
-async function walkHandle(intake, handle, prefix, alone, found) {
+async function walkHandle(intake, handle, prefix, alone, found, signal) {
   const path = prefix + handle.name;
+  if (signal?.aborted) return;
   try {
     if (handle.kind === 'file') {
       if (!alone && !wanted(handle.name)) {
@@ -85,19 +111,23 @@ async function walkHandle(intake, handle, prefix, alone, found) {
     }
     if (alone) intake.folders.push(handle.name);
     const children = [];
-    for await (const child of handle.values()) children.push(child);
+    for await (const child of handle.values()) {
+      if (signal?.aborted) return;
+      children.push(child);
+    }
     children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkHandle(intake, child, path + '/', false, found);
+    for (const child of children) await walkHandle(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }
 }
 
 // A folder chosen through the browser's folder picker, read a file at a
-// time; `found` is given each MIDI file as it is taken, in order.
-export async function fromFolderHandle(handle, found = () => {}) {
+// time; `found` is given each MIDI file as it is taken, in order. Once
+// `signal` (an AbortSignal) is aborted, the walk stops where it is.
+export async function fromFolderHandle(handle, found = () => {}, signal = undefined) {
   const intake = newIntake();
-  await walkHandle(intake, handle, '', true, found);
+  await walkHandle(intake, handle, '', true, found, signal);
   return intake;
 }
 
@@ -107,14 +137,19 @@ export function addIntake(intake, part) {
   for (const failure of part.failed) intake.failed.push(failure);
   intake.folders.push(...part.folders);
   intake.skipped += part.skipped;
+  intake.hidden ||= part.hidden;
+  intake.others += part.others ?? 0;
   return intake;
 }
 
 // What a drop holds: files as they are, folders walked. Its items must be
 // asked for while the drop event runs, so this takes them at once and
 // reads them after, when `read(found)` is called; `found` is given each
-// file taken, to show the count as it grows. A folder's handle is read by
-// `readHandle(handle, found)`, which gives its intake.
+// file taken, to show the count as it grows. A folder is read through its
+// entries, which list every name; where the browser refuses them
+// (Chromium, for a page opened from disk), through its handle, read by
+// `readHandle(handle, found)`, which gives its intake and may leave names
+// out (see newIntake). Once `signal` is aborted, the reading stops.
 export function fromDrop(transfer, readHandle = fromFolderHandle) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
   const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
@@ -128,16 +163,18 @@ export function fromDrop(transfer, readHandle = fromFolderHandle) {
     }
   });
   const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
-  const read = async (found = () => {}) => {
+  const read = async (found = () => {}, signal = undefined) => {
     const intake = newIntake();
-    for (let i = 0; i < files.length; i++) {
-      const handle = await handles[i];
-      if (handle) addIntake(intake, await readHandle(handle, found));
-      else if (folders[i]) await walkEntry(intake, entries[i], '', true, found);
-      else if (files[i]) {
-        const item = { file: files[i], path: files[i].name };
-        intake.items.push(item);
-        found(item);
+    for (let i = 0; i < files.length && !signal?.aborted; i++) {
+      if (folders[i]) {
+        const part = newIntake();
+        await walkEntry(part, entries[i], '', true, found, signal);
+        const refused = part.failed.length === 1 && part.failed[0].path === entries[i].name;
+        const handle = refused ? await handles[i] : null;
+        if (handle) addIntake(intake, { ...await readHandle(handle, found, signal), hidden: true });
+        else addIntake(intake, part);
+      } else if (files[i]) {
+        found(fileAlone(intake, files[i]));
       }
     }
     return intake;

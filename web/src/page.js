@@ -35,8 +35,8 @@ pool.events.addEventListener('unread', ({ detail: { job, error } }) => run.unrea
 pool.events.addEventListener('failed', ({ detail: { job, reason } }) => run.failed(job.entry, reason));
 pool.events.addEventListener('idle', () => run.idle());
 
-// Where the browser can pick a folder (Chromium): for reading one, and for
-// writing into one.
+// Where the browser can pick a folder (Chromium), for writing into one.
+// (Not for reading: see intake-view.js.)
 const picker = 'showDirectoryPicker' in window;
 
 showRows(run, { table: $('results') });
@@ -56,7 +56,6 @@ takeIntake(run, {
   filePicker: $('files'), folderPicker: $('folder'), words: $('intake'), announce: $('announce'),
 }, {
   readHandle: handleReader(embedded('walk-source')),
-  pickFolder: picker ? () => window.showDirectoryPicker({ id: 'smfexpand-in', mode: 'read' }) : null,
 });
 
 // The test seam (docs/web.md): `smfexpand-hold` with { pass: N } lets N

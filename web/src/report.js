@@ -1,6 +1,8 @@
 // The run's report, for batch users to keep: a CSV (RFC 4180, UTF-8 with
 // a byte order mark so that spreadsheets read its names right) with a line
-// for every file given.
+// for every file given; a name's bidirectional and invisible controls are
+// written as <U+XXXX> (names.js).
+import { reportedName } from './names.js';
 
 const columns = ['file', 'result', 'code', 'reason', 'bytes before', 'bytes after',
   'status bytes added', 'bytes left out'];
@@ -18,7 +20,7 @@ function cell(value) {
 export function reportCsv(rows) {
   const lines = [columns.join(',')];
   for (const row of rows) {
-    lines.push([row.file, row.result, row.code, row.reason, row.before, row.after, row.added,
+    lines.push([reportedName(row.file), row.result, row.code, row.reason, row.before, row.after, row.added,
       row.leftOut].map(cell).join(','));
   }
   return '\ufeff' + lines.join('\r\n') + '\r\n';

@@ -2,7 +2,7 @@
 // when the entry is first told and drawn again at each of its changes. It
 // owns the rows (a map from entry to row), their links and the object
 // URLs the links make, and frees them when the run is cleared.
-import { downloadName } from './names.js';
+import { downloadName, shownName } from './names.js';
 import { expandedNote, formatSize } from './words.js';
 
 // The group the next row goes in: a new one every `groupSize` rows (see
@@ -17,11 +17,12 @@ function cell(element, className, label) {
   return td;
 }
 
-// A name shown as it is, isolated from the text around it, so that a
-// right-to-left mark inside cannot make it read as another name.
+// A name shown isolated from the text around it, its bidirectional and
+// invisible controls shown as <U+XXXX> (names.js), so that none can make
+// it read as another name.
 function isolated(text) {
   const bdi = document.createElement('bdi');
-  bdi.textContent = text;
+  bdi.textContent = shownName(text);
   return bdi;
 }
 
@@ -99,7 +100,7 @@ export function showRows(run, { table }) {
     row.progress = document.createElement('progress');
     row.progress.max = 1;
     row.progress.value = entry.fraction;
-    row.progress.setAttribute('aria-label', 'Copying ' + entry.path);
+    row.progress.setAttribute('aria-label', 'Copying ' + shownName(entry.path));
     const words = document.createElement('span');
     words.append('Copying ', row.progress);
     return [words];
@@ -118,7 +119,10 @@ export function showRows(run, { table }) {
     copying,
     expanded,
     refused: refusal,
-    unreadable: (entry) => [verdict('Could not be read:'), ` ${entry.reason}`],
+    // A file too large for the page was never read: its reason gives the
+    // largest the page copies.
+    unreadable: (entry) => [verdict(entry.tooLarge ? 'Too large for this page:' : 'Could not be read:'),
+      ` ${entry.reason}`],
     cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
   };
 
@@ -130,6 +134,7 @@ export function showRows(run, { table }) {
     }
     if (entry.code !== null) row.element.dataset.code = String(entry.code);
     row.element.dataset.state = entry.state;
+    if (entry.tooLarge) row.element.dataset.tooLarge = '';
     row.status.replaceChildren(...contents[entry.state](entry, row));
     if (entry.state === 'refused' || entry.state === 'unreadable') row.status.className = 'result refused';
   });

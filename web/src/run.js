@@ -5,7 +5,7 @@
 // own) and is told what became of them; it knows nothing of the page.
 //
 // An entry: { file, path, outName, state, fraction, code, lines, reason,
-//   output, outputSize, gained, leftOut, saved }, `state` being one of
+//   output, outputSize, gained, leftOut, saved, tooLarge }, `state` being one of
 //   waiting, copying, expanded, refused, unreadable, cancelled.
 //
 // Events, each a CustomEvent on `events`:
@@ -17,6 +17,10 @@
 //   ended    { figures }       the run is over (every file given is done):
 //                              once a run, after its last `change`
 //   cleared                    every entry went
+//   stopped                    Cancel: what is being read or copied stops
+//
+// A folder being read (see intake-view.js) is told by `reading(true)` and
+// `reading(false)`: the run is busy meanwhile, and Cancel stops it too.
 import { resultCodes } from './codes.js';
 import { outputName } from './names.js';
 import { createQueue } from './queue.js';
@@ -64,18 +68,19 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
   let stopped = createQueue();   // files cancelled, not yet told so
   let runSize = 0;               // files given since the run began
   let folderGiven = null;        // the one folder all the files came from, if any
+  let readings = 0;              // folders being read, their files not yet given
   let changePending = false;
 
   // Files given and not yet done: not yet made entries, waiting, copying,
   // or cancelled but not yet told so.
   const left = () => intake.size + held.size + copier.pending() + stopped.size;
-  const busy = () => left() > 0;
+  const busy = () => left() > 0 || readings > 0;
 
   function add(file, path) {
     const entry = {
       file, path, outName: outputName(path, takenNames), state: '', fraction: 0,
       code: null, lines: [], reason: '', output: null, outputSize: 0, gained: 0, leftOut: 0,
-      saved: false,
+      saved: false, tooLarge: false,
     };
     entries.push(entry);
     return entry;
@@ -98,19 +103,22 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
   }
 
   function figures() {
-    const figures = { expanded: 0, same: 0, refused: 0, unreadable: 0, cancelled: 0, added: 0,
-      leftOut: 0 };
+    const figures = { expanded: 0, same: 0, refused: 0, unreadable: 0, tooLarge: 0, cancelled: 0,
+      added: 0, leftOut: 0 };
     for (const entry of entries) {
       if (entry.state === 'expanded') {
         figures.expanded += 1;
         if (entry.gained === 0 && entry.leftOut === 0) figures.same += 1;
         figures.added += entry.gained;
         figures.leftOut += entry.leftOut;
+      } else if (entry.tooLarge) {
+        figures.tooLarge += 1;  // never read: not among those that could not be
       } else if (entry.state in figures) {
         figures[entry.state] += 1;
       }
     }
     figures.left = left();
+    figures.reading = readings;
     figures.files = entries.length;
     figures.runSize = runSize;
     figures.done = runSize - figures.left;
@@ -123,7 +131,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
   function flush() {
     const now = figures();
     emit('change', { figures: now });
-    if (now.left === 0 && runSize) {
+    if (now.left === 0 && !readings && runSize) {
       runSize = 0;
       emit('ended', { figures: now });
     }
@@ -160,6 +168,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       const { file, path } = intake.shift();
       const entry = add(file, path);
       if (file.size > largestFile) {
+        entry.tooLarge = true;
         fail(entry, `it is ${formatSize(file.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
       } else {
         set(entry, 'waiting');
@@ -201,7 +210,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // What was given (see intake.js): the files, and those that could not
     // be read; `folder` names the one folder they all came from, if any.
     give(given, folder = null) {
-      const idle = !busy();
+      const idle = left() === 0;
       folderGiven = !entries.length && folder !== null ? folder
         : folder !== null && folder === folderGiven ? folder : null;
       emit('given', { folder, idle });
@@ -209,6 +218,13 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       for (const item of given.items) intake.push(item);
       runSize += given.items.length;
       if (given.items.length) takeSome();
+    },
+
+    // A folder is being read (`on`), or its reading is over (`on` false,
+    // once each): until then the run is busy, and does not end.
+    reading(on) {
+      readings = Math.max(0, readings + (on ? 1 : -1));
+      changed();
     },
 
     // What the copier tells of a job.
@@ -251,10 +267,29 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // "Cancel": the files not yet copied are left, and what is done is
     // kept.
     cancel() {
+      emit('stopped', {});
       for (const item of intake.drain()) stopped.push({ item });
       for (const entry of held.drain()) stopped.push({ entry });
       for (const { entry } of copier.cancel()) stopped.push({ entry });
       tellStopped();
+    },
+
+    // "Run the cancelled files again", once the run is over: each
+    // cancelled file waits again in its own row, under its own output
+    // name (giving it again would number it).
+    rerunCancelled() {
+      if (busy()) return;
+      const again = entries.filter((entry) => entry.state === 'cancelled' && entry.file);
+      if (!again.length) return;
+      emit('given', { folder: null, idle: true });
+      runSize += again.length;
+      for (const entry of again) {
+        entry.reason = '';
+        set(entry, 'waiting');
+        hand(entry);
+      }
+      copier.schedule();
+      changed();
     },
 
     // "Clear": every entry goes. A run under way is stopped first, its
@@ -264,6 +299,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       held.drain();
       copier.cancel();
       stopped = createQueue();
+      readings = 0;
       runSize = 0;
       entries = [];
       takenNames.clear();
@@ -285,8 +321,8 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // The report: a row for every file given (see report.js).
     reportRows: () => entries.map((entry) => ({
       file: entry.path,
-      result: { expanded: 'expanded', refused: 'refused', unreadable: 'could not be read',
-        cancelled: 'cancelled' }[entry.state] || 'still to do',
+      result: entry.tooLarge ? 'too large for the page' : { expanded: 'expanded', refused: 'refused',
+        unreadable: 'could not be read', cancelled: 'cancelled' }[entry.state] || 'still to do',
       code: entry.code,
       reason: entry.reason,
       before: entry.file ? entry.file.size : null,

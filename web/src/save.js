@@ -25,22 +25,56 @@ export async function existingNames(directory, files) {
   return found;
 }
 
-// Writes the files in order, and stops at the first that cannot be
-// written: { saved, failed: { name, error } or null }.
-export async function writeInto(directory, files, onSaved = () => {}) {
-  let saved = 0;
-  for (const { name, data } of files) {
-    try {
-      const { folder, last } = await folderOf(directory, name, true);
-      const handle = await folder.getFileHandle(last, { create: true });
-      const writable = await handle.createWritable();
-      await writable.write(data);
-      await writable.close();
-    } catch (error) {
-      return { saved, failed: { name, error } };
-    }
-    saved += 1;
-    onSaved(saved);
+// How many files are written at once: one at a time, each file waits on
+// the browser's process (0.9 s a file in Chromium); sixteen at once took
+// 65 ms a file. Eight keeps the open files few.
+export const writtenAtOnce = 8;
+
+// Writes one file, its folders made. A file this made and could not write
+// is removed, not left empty (Chromium makes it before it refuses, as for
+// a name with no room for its ".crswap").
+async function writeOne(directory, name, data) {
+  const { folder, last } = await folderOf(directory, name, true);
+  let made = false;
+  try {
+    await folder.getFileHandle(last);
+  } catch (error) {
+    made = true;
   }
-  return { saved, failed: null };
+  try {
+    const handle = await folder.getFileHandle(last, { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(data);
+    await writable.close();
+  } catch (error) {
+    if (made) await folder.removeEntry(last).catch(() => {});
+    throw error;
+  }
+}
+
+// Writes the files, `atOnce` at a time; a file that cannot be written is
+// counted and the rest go on: { saved, failed: [{ name, error }] }, the
+// failures in the order of the files. `onSaved(i, saved)` is told of the
+// i-th file once it is written.
+export async function writeInto(directory, files, onSaved = () => {}, atOnce = writtenAtOnce) {
+  let saved = 0;
+  let next = 0;
+  const failed = [];
+  async function writer() {
+    while (next < files.length) {
+      const i = next++;
+      const { name, data } = files[i];
+      try {
+        await writeOne(directory, name, data);
+      } catch (error) {
+        failed.push({ i, name, error });
+        continue;
+      }
+      saved += 1;
+      onSaved(i, saved);
+    }
+  }
+  await Promise.all(Array.from({ length: Math.min(atOnce, files.length) }, writer));
+  failed.sort((a, b) => a.i - b.i);
+  return { saved, failed: failed.map(({ name, error }) => ({ name, error })) };
 }

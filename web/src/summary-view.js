@@ -13,7 +13,8 @@ const announceEvery = 5000;
 export function summaryParts(figures, locale = undefined) {
   const parts = [];
   let rest = summaryLine(figures, locale);
-  for (const [state, words] of [['refused', 'refused'], ['unreadable', 'could not be read']]) {
+  for (const [state, words] of [['refused', 'refused'], ['unreadable', 'could not be read'],
+    ['tooLarge', 'too large for this page'], ['cancelled', 'not copied (cancelled)']]) {
     if (!figures[state]) continue;
     const said = `${number(figures[state], locale)} ${words}`;
     const at = rest.indexOf(said);
@@ -22,6 +23,10 @@ export function summaryParts(figures, locale = undefined) {
     rest = rest.slice(at + said.length);
   }
   parts.push(rest);
+  // Once the run is over, its cancelled files can be run again.
+  if (figures.cancelled && !figures.left && !figures.reading) {
+    parts.push(' ', { said: 'Run the cancelled files again', action: 'rerun' });
+  }
   return parts;
 }
 
@@ -32,10 +37,15 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   attentionOnly, table, filePicker }) {
   let lastAnnounced = 0;
 
+  // The cancelled files are not among those "that need attention" of
+  // the page's filter: their count leads to the first of them alone.
   function showAttention(state) {
-    attentionOnly.checked = true;
-    document.body.classList.add('attention-only');
-    const first = table.querySelector(`tbody tr[data-state="${state}"]`);
+    if (state !== 'cancelled') {
+      attentionOnly.checked = true;
+      document.body.classList.add('attention-only');
+    }
+    const first = table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
+      : `tbody tr[data-state="${state}"]:not([data-too-large])`);
     if (first) {
       first.tabIndex = -1;
       first.focus();
@@ -49,7 +59,8 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
       button.type = 'button';
       button.className = 'link';
       button.textContent = part.said;
-      button.addEventListener('click', () => showAttention(part.state));
+      button.addEventListener('click', () => (part.action === 'rerun' ? run.rerunCancelled()
+        : showAttention(part.state)));
       return button;
     });
   }
@@ -71,10 +82,14 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   run.events.addEventListener('change', ({ detail: { figures } }) => {
     if (figures.files) summary.replaceChildren(...words(figures));
     else summary.replaceChildren();
-    runBar.hidden = figures.left === 0;
+    // While a folder is read, Cancel stops the reading.
+    runBar.hidden = figures.left === 0 && !figures.reading;
     if (figures.runSize) {
       overall.value = figures.done / figures.runSize;
       overallWords.textContent = `${number(figures.done)} of ${count(figures.runSize, 'file')}`;
+    } else if (figures.reading) {
+      overall.removeAttribute('value');
+      overallWords.textContent = 'Reading the folder';
     }
     setDisabled(clear, figures.files === 0 || figures.left > 0, filePicker);
   });

@@ -2,23 +2,27 @@
 // on the page's thread where the handle cannot go to a worker.
 import { fromFolderHandle, newIntake } from './intake.js';
 
-// `makeWorker()` makes a walk worker (see workers.js).
+// `makeWorker()` makes a walk worker (see workers.js). Once `signal` (an
+// AbortSignal) is aborted, the worker is stopped and what it found so far
+// is given.
 export function handleReader(makeWorker) {
-  return (handle, found) => new Promise((resolve) => {
+  return (handle, found, signal = undefined) => new Promise((resolve) => {
     let worker = null;
     try {
       worker = makeWorker();
       worker.postMessage({ handle });
     } catch (error) {
       if (worker) worker.terminate();
-      resolve(fromFolderHandle(handle, found));
+      resolve(fromFolderHandle(handle, found, signal));
       return;
     }
     const intake = newIntake();
     const end = () => {
       worker.terminate();
+      signal?.removeEventListener('abort', end);
       resolve(intake);
     };
+    signal?.addEventListener('abort', end);
     worker.onmessage = ({ data }) => {
       if (data.kind === 'found') {
         for (const item of data.items) {
@@ -38,7 +42,8 @@ export function handleReader(makeWorker) {
       event.preventDefault();
       if (!intake.items.length) {
         worker.terminate();
-        resolve(fromFolderHandle(handle, found));
+        signal?.removeEventListener('abort', end);
+        resolve(fromFolderHandle(handle, found, signal));
         return;
       }
       intake.failed.push({ path: handle.name, error: { name: 'Error', message: event.message || 'the browser stopped reading this folder.' } });

@@ -44,14 +44,26 @@ export function expandedNote({ gained, leftOut }, locale = undefined) {
 }
 
 // The line under the table: what became of every file given so far.
-export function summaryLine({ expanded, same, refused, unreadable, cancelled = 0, added, leftOut,
-  left }, locale = undefined) {
+export function summaryLine({ expanded, same, refused, unreadable, tooLarge = 0, cancelled = 0, added,
+  leftOut, left }, locale = undefined) {
   const n = (value) => number(value, locale);
   const parts = [`${n(expanded)} expanded`, `${n(same)} of them unchanged`, `${n(refused)} refused`];
   if (unreadable) parts.push(`${n(unreadable)} could not be read`);
+  if (tooLarge) parts.push(`${n(tooLarge)} too large for this page`);
   if (cancelled) parts.push(`${n(cancelled)} not copied (cancelled)`);
   parts.push(`${count(added, 'status byte', 'status bytes', locale)} added`);
   if (leftOut) parts.push(`${count(leftOut, 'byte', 'bytes', locale)} after last tracks left out`);
   if (left) parts.push(`${n(left)} still to do`);
   return parts.join(', ') + '.';
+}
+
+// What "Save all into a folder" did: how many were saved, and which
+// could not be, the first named with its reason.
+export function savedWords(saved, all, failed, folder) {
+  if (!failed.length) return `Saved ${count(saved, 'file')} into “${folder}”.`;
+  const [first] = failed;
+  const why = first.error.message || first.error.name;
+  return `Saved ${number(saved)} of ${count(all, 'file')}; ` + (failed.length === 1
+    ? `“${first.name}” could not be saved: ${why}`
+    : `${number(failed.length)} could not be saved, the first “${first.name}”: ${why}`);
 }

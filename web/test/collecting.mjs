@@ -2,6 +2,7 @@
 // ZIP cleared while it is made, and "Save all into a folder".
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   browserName, examples, serverUrl, openPage, expand, waitForRows, downloadZip, fetchBytes,
@@ -105,7 +106,10 @@ describe('"Save all into a folder"', () => {
   // The folder the user would choose: one of the origin-private file
   // system, and the same one each time it is asked for. `refuse` names a
   // file that cannot be written there.
-  const chooseFolder = (page, refuse = null) => page.evaluate(async (refused) => {
+  // `refuse` names a file the folder will not make; with `atWrite`, it
+  // makes it and then refuses to write it, as Chromium does when a name
+  // leaves no room for its ".crswap".
+  const chooseFolder = (page, refuse = null, atWrite = false) => page.evaluate(async (refused, late) => {
     const root = await navigator.storage.getDirectory();
     const folder = await root.getDirectoryHandle(`chosen-${Date.now()}`, { create: true });
     window.asked = 0;
@@ -113,6 +117,14 @@ describe('"Save all into a folder"', () => {
       window.asked += 1;
       if (!refused) return folder;
       return new Proxy(folder, { get(target, key) {
+        if (key === 'getFileHandle' && late) {
+          return async (name, options) => {
+            const handle = await target.getFileHandle(name, options);
+            if (name !== refused) return handle;
+            return { kind: 'file', name, createWritable: () => Promise.reject(
+              new DOMException('An operation that depends on state failed.', 'InvalidStateError')) };
+          };
+        }
         if (key === 'getFileHandle') {
           return (name, options) => (name === refused
             ? Promise.reject(new DOMException('Name is too long.', 'TypeError'))
@@ -123,7 +135,7 @@ describe('"Save all into a folder"', () => {
       } });
     };
     window.chosen = folder;
-  }, refuse);
+  }, refuse, atWrite);
   const saved = (page) => page.evaluate(async () => {
     const out = {};
     for await (const [name, handle] of window.chosen.entries()) {
@@ -178,6 +190,23 @@ describe('"Save all into a folder"', () => {
     assert.equal(await status(page, /could not be saved/),
       'Saved 1 of 2 files; “song-expanded.mid” could not be saved: Name is too long.');
     assert.equal(await page.$eval('#save-folder', (b) => b.disabled), false);
+    // One that makes the first file and cannot write it: the save goes on,
+    // and no empty file is left.
+    await chooseFolder(page, 'scale-expanded.mid', true);
+    await page.click('#save-folder');
+    assert.equal(await status(page, /“scale-expanded.mid” could not be saved/),
+      'Saved 1 of 2 files; “scale-expanded.mid” could not be saved: An operation that depends on state failed.');
+    assert.deepEqual(Object.keys(await saved(page)), ['song-expanded.mid']);
+    // A name as long as a file system allows, written for real: the name
+    // saved leaves room for the browser's own suffix.
+    await page.click('#clear');
+    const long = writeInput(`${'n'.repeat(250)}.mid`, readFileSync(paths[0]));
+    await expand(page, [long]);
+    await chooseFolder(page);
+    await page.click('#save-folder');
+    assert.match(await status(page, /^Saved 1 file into/), /^Saved 1 file into/);
+    const [name] = Object.keys(await saved(page));
+    assert.equal(name, `${'n'.repeat(244 - '-expanded.mid'.length)}-expanded.mid`);
     await page.close();
   });
 });

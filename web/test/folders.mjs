@@ -7,8 +7,8 @@ import { readFileSync, writeFileSync, mkdirSync, mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows,
-  downloadZip, runCli, rowsOf,
+  browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows, expand,
+  downloadZip, runCli, rowsOf, hold, release,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -90,8 +90,10 @@ describe('folders dragged onto the page opened from disk', () => {
     // A single download carries the file's own name; the ZIP, the folders.
     assert.deepEqual(rows.map((row) => row.download),
       ['theme-expanded.mid', null, 'song-expanded.kar', 'scale-expanded.mid']);
-    assert.equal(await page.$eval('#intake', (p) => p.textContent),
-      '4 MIDI files found, 2 other files skipped.');
+    // Read through its handles (its entries are refused from disk): the
+    // page says the browser may have left names out.
+    assert.match(await page.$eval('#intake', (p) => p.textContent),
+      /^4 MIDI files found, 2 other files skipped\. This browser leaves out .* there may be more\./);
     const { entries } = await downloadZip(page);
     assert.deepEqual(Object.keys(entries), ['My MIDI/Folk/Ballads/theme-expanded.mid',
       'My MIDI/song-expanded.kar', 'scale-expanded.mid']);
@@ -123,46 +125,132 @@ describe('folders dragged onto the page opened from disk', () => {
   });
 });
 
-describe('a folder chosen with the browser\'s folder picker', () => {
-  test('is read a file at a time, in order, MIDI files only, and names the ZIP', async (t) => {
-    if (!chromium) {
-      t.skip(`${browserName} has no folder picker: its folder button is a file input`);
-      return;
-    }
-    // Served: a page opened from disk has no origin-private file system.
+// Names Chromium's handles leave out of a folder's listing (they are
+// "unsafe" to it), which its file input and a dropped folder's entries
+// list; each is a MIDI file a real collection may hold.
+const oddNames = ['Who?.mid', 'Op. 1: No. 2.mid', 'say "hi".mid', 'star*.mid', '<lt>.mid',
+  'back\\slash.mid', 'pipe|.mid', 'tab\t.mid', 'new\nline.mid', 'zero\u200bwidth.mid',
+  'RTL \u202egnp.mid', 'iso\u2066late.mid', ' leading space.mid', 'trailing space .mid', 'CON.mid',
+  'nul.MID', 'COM1.midi', 'plain.mid'];
+// Not a MIDI name (it ends in a space), but hidden too: counted as skipped.
+const oddOther = 'trailing.mid ';
+const oddFolders = ['dir ', 'CON', 'aux.d', '...'];
+function oddTree() {
+  const tree = join(mkdtempSync(join(work, 'odd-')), 'Odd');
+  mkdirSync(tree);
+  for (const name of oddNames) writeFileSync(join(tree, name), example());
+  writeFileSync(join(tree, oddOther), 'not MIDI');
+  for (const folder of oddFolders) {
+    mkdirSync(join(tree, folder));
+    writeFileSync(join(tree, folder, 'in.mid'), example());
+  }
+  return tree;
+}
+const oddPaths = [...oddNames.map((name) => `Odd/${name}`),
+  ...oddFolders.map((folder) => `Odd/${folder}/in.mid`)].sort();
+const sorted = (rows) => rows.map((row) => row.name).sort();
+
+describe('a folder whose names Chromium\'s folder handles leave out', () => {
+  for (const from of ['served', 'from disk']) {
+    const url = () => (from === 'served' ? serverUrl : pathToFileURL(pagePath).href);
+
+    test(`${from}: the folder button takes every file, though the browser has a folder picker`, async (t) => {
+      if (!chromium) {
+        t.skip(`${browserName}'s driver cannot choose a folder for a file input`);
+        return;
+      }
+      const { page } = await openPage(url());
+      const tree = oddTree();
+      // The button is the file input, as a user clicks it.
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+        page.click('label[for=folder]')]);
+      await chooser.accept([tree]);
+      await waitForRows(page, oddPaths.length);
+      const rows = await rowsOf(page);
+      assert.deepEqual(sorted(rows), oddPaths);
+      assert.ok(rows.every((row) => row.state === 'expanded'), JSON.stringify(rows));
+      assert.equal(await page.$eval('#intake', (p) => p.textContent), `${oddPaths.length} MIDI files found, 1 other file skipped.`);
+      const { entries } = await downloadZip(page);
+      assert.equal(Object.keys(entries).length, oddPaths.length);
+      await page.close();
+    });
+
+    test(`${from}: a dropped folder gives every file, or the page says the browser hid some and how to give them`, async (t) => {
+      if (!chromium) {
+        t.skip(`${browserName}'s driver cannot drag files from disk onto a page`);
+        return;
+      }
+      const { page } = await openPage(url());
+      const tree = oddTree();
+      // Held back, the run cannot end (and be announced) before the words
+      // found are read.
+      await hold(page, 0);
+      const cdp = await page.createCDPSession();
+      const data = { items: [], files: [tree], dragOperationsMask: 1 };
+      for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+      }
+      await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
+        && !/…/.test(document.getElementById('intake').textContent));
+      // Told to a screen reader too, before the run ends.
+      assert.equal(await page.$eval('#announce', (p) => p.textContent), await page.$eval('#intake', (p) => p.textContent));
+      await release(page);
+      if (from === 'served') {
+        // A served page reads a dropped folder's entries, which list them all.
+        await waitForRows(page, oddPaths.length);
+        assert.deepEqual(sorted(await rowsOf(page)), oddPaths);
+        assert.equal(await page.$eval('#intake', (p) => p.textContent), `${oddPaths.length} MIDI files found, 1 other file skipped.`);
+      } else {
+        // Chromium refuses the entries to a page opened from disk, and its
+        // handles hide the odd names: the page says so before the run
+        // ends, and how to give them.
+        const words = await page.$eval('#intake', (p) => p.textContent);
+        assert.match(words, /^2 MIDI files found\. This browser leaves out .* there may be more\. To take every file, choose the folder with “Choose a folder”/);
+
+        await waitForRows(page, 2);
+        assert.deepEqual(sorted(await rowsOf(page)), ['Odd/plain.mid', 'Odd/trailing space .mid']);
+      }
+      await page.close();
+    });
+  }
+});
+
+describe('Cancel while a folder is read', () => {
+  test('shows while the folder is read, stops the reading, and takes none of it', async () => {
     const { page } = await openPage(serverUrl);
-    // The folder the user would choose, made in the origin-private file
-    // system.
-    await page.evaluate(async (base64) => {
+    // A dropped folder as webkitGetAsEntry gives it, whose entries come a
+    // batch at a time, slowly: 2,000 batches of one MIDI file.
+    await page.evaluate((base64) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const root = await navigator.storage.getDirectory();
-      const folder = await root.getDirectoryHandle(`Picked ${Date.now()}`, { create: true });
-      const write = async (dir, name, data) => {
-        const writable = await (await dir.getFileHandle(name, { create: true })).createWritable();
-        await writable.write(data);
-        await writable.close();
-      };
-      const sub = await folder.getDirectoryHandle('Folk', { create: true });
-      await write(sub, 'theme.mid', bytes);
-      await write(sub, '._theme.mid', new Uint8Array([0]));
-      await write(folder, 'a tune.MID', bytes);
-      await write(folder, 'notes.txt', new Uint8Array([0]));
-      await write(folder, 'z.kar', bytes);
-      window.picked = folder.name;
-      window.showDirectoryPicker = async () => folder;
+      let batches = 0;
+      window.batches = () => batches;
+      const file = (name) => ({ isFile: true, isDirectory: false, name,
+        file: (done) => done(new File([bytes], name)) });
+      const slow = { isFile: false, isDirectory: true, name: 'Slow', createReader: () => ({
+        readEntries: (done) => {
+          batches += 1;
+          setTimeout(() => done(batches > 2000 ? [] : [file(`t${batches}.mid`)]), 10);
+        } }) };
+      const transfer = new DataTransfer();
+      const drop = new DragEvent('drop', { dataTransfer: transfer, cancelable: true, bubbles: true });
+      Object.defineProperty(transfer, 'items', { value: [{ kind: 'file', webkitGetAsEntry: () => slow,
+        getAsFile: () => null }] });
+      document.body.dispatchEvent(drop);
     }, example().toString('base64'));
-    await page.click('label[for=folder]');
-    await waitForRows(page, 3);
-    const picked = await page.evaluate(() => window.picked);
-    const rows = await rowsOf(page);
-    assert.deepEqual(rows.map((row) => row.name),
-      [`${picked}/Folk/theme.mid`, `${picked}/a tune.MID`, `${picked}/z.kar`]);
-    assert.ok(rows.every((row) => row.state === 'expanded'));
-    await page.waitForFunction(() => /found, /.test(document.getElementById('intake').textContent));
-    assert.equal(await page.$eval('#intake', (p) => p.textContent), '3 MIDI files found, 2 other files skipped.');
-    const zip = await downloadZip(page);
-    assert.equal(zip.name, `${picked}-expanded.zip`);
-    assert.ok(Buffer.from(zip.entries[`${picked}/z-expanded.kar`]).equals(runCli(join(examples, 'scale.mid'), work).bytes));
+    await page.waitForFunction(() => /^Reading “Slow”/.test(document.getElementById('intake').textContent)
+      && !document.getElementById('run').hidden);
+    assert.equal(await page.$eval('#cancel', (b) => b.offsetParent !== null && !b.disabled), true);
+    await page.click('#cancel');
+    await page.waitForFunction(() => document.getElementById('run').hidden);
+    assert.equal(await page.$eval('#intake', (p) => p.textContent),
+      'Reading “Slow” was cancelled: none of its files were taken.');
+    const stoppedAt = await page.evaluate(() => window.batches());
+    assert.ok(stoppedAt < 2000, `${stoppedAt} batches read`);
+    await new Promise((done) => setTimeout(done, 200));
+    assert.equal(await page.evaluate(() => window.batches()), stoppedAt, 'the reading went on');
+    assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
+    // The page takes what is given next.
+    await expand(page, [join(examples, 'scale.mid')]);
     await page.close();
   });
 });

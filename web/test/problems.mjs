@@ -53,7 +53,9 @@ describe('problems among many files', () => {
     await dropTold(page, 'huge.mid', 701 * 1024 * 1024);
     await waitForRows(page, 33);
     const buttons = await page.$$eval('#summary button', (all) => all.map((b) => b.textContent));
-    assert.deepEqual(buttons, ['2 refused', '1 could not be read']);
+    assert.deepEqual(buttons, ['2 refused', '1 too large for this page']);
+    assert.match(await page.$eval('#results tr[data-name="huge.mid"] td.result', (td) => td.textContent),
+      /^Too large for this page: it is 701[.,]0 MiB, and this page copies files of up to 700[.,]0 MiB\./);
     const shown = () => page.$$eval('#results tbody tr', (all) => all
       .filter((r) => getComputedStyle(r).display !== 'none').map((r) => r.dataset.name));
     // Each count leads to the first of its files, and shows only those

@@ -3,10 +3,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import {
   root, examples, browserName, serverUrl, openPage, expand, downloadZip, fetchBytes,
-  assertSameAsCli, writeInput,
+  assertSameAsCli, writeInput, runCli,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -45,9 +45,19 @@ describe('odd files and what the page says of them', () => {
       if (c.note) assert.match(row.text, c.note, c.name);
       if (c.code !== 0) assert.match(row.text, new RegExp(`Refused with code ${c.code}:`));
     });
-    // Shown isolated: the override cannot turn the name around.
-    const isolated = await page.$$eval('#results td.name bdi', (all) => all.length);
-    assert.equal(isolated, rows.length);
+    // Shown isolated, and its override shown rather than obeyed: it cannot
+    // turn the name around.
+    const isolated = await page.$$eval('#results td.name bdi', (all) => all.map((bdi) => bdi.textContent));
+    assert.equal(isolated.length, rows.length);
+    assert.equal(isolated[cases.findIndex((c) => c.name.includes('\u202E'))], 'evil<U+202E>dim.exe.mid');
+    assert.ok(isolated.every((text) => !/[\u202a-\u202e\u2066-\u2069]/.test(text)));
+    // So does the report.
+    const { report } = await downloadZip(page);
+    const evil = paths[cases.findIndex((c) => c.name.includes('\u202E'))];
+    const out = runCli(evil, dirname(evil)).bytes.length;
+    const before = readFileSync(evil).length;
+    assert.ok(report.split('\r\n').includes(`evil<U+202E>dim.exe.mid,expanded,0,,${before},${out},${out - before},0`),
+      report.split('\r\n').filter((line) => line.startsWith('evil')).join('\n'));
     const summary = await page.$eval('#summary', (p) => p.textContent);
     assert.equal(summary, '8 expanded, 1 of them unchanged, 3 refused, 37 status bytes added.');
     const said = await page.$eval('#announce', (live) => live.textContent);

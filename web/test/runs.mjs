@@ -93,12 +93,20 @@ describe('a run under way', () => {
     assert.equal(rows.length, 41);
     assert.deepEqual(rows.map((row) => row.state), ['expanded', ...Array(40).fill('cancelled')]);
     assert.equal(await text(page, 'summary'),
-      '1 expanded, 0 of them unchanged, 0 refused, 40 not copied (cancelled), 6 status bytes added.');
+      '1 expanded, 0 of them unchanged, 0 refused, 40 not copied (cancelled), 6 status bytes added. Run the cancelled files again');
     assert.equal(await page.$eval('#clear', (b) => b.disabled), false);
     // What was done is kept, and a new file is copied.
     await release(page);
     const [row] = await expand(page, [join(examples, 'scale.mid')]);
     assert.equal(row.state, 'expanded');
+    // The cancelled files run again, in their own rows, under their own
+    // names.
+    await page.$$eval('#summary button', (all) => all.find((b) => b.textContent === 'Run the cancelled files again').click());
+    await waitForRows(page, 42);
+    const again = await rowsOf(page);
+    assert.ok(again.every((r) => r.state === 'expanded'), JSON.stringify(again.map((r) => r.state)));
+    assert.deepEqual(again.slice(1, 41).map((r) => r.download), many.map((_, i) => `small${i}-expanded.mid`));
+    assert.equal(await text(page, 'summary'), '42 expanded, 0 of them unchanged, 0 refused, 252 status bytes added.');
     await page.close();
   });
 });

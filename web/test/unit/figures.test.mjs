@@ -57,3 +57,16 @@ test('the summary\'s counts of refused and unreadable files lead to those files'
   assert.deepEqual(summaryParts({ ...figures, refused: 0, unreadable: 0 }, 'en-US'),
     ['3 expanded, 0 of them unchanged, 0 refused, 6 status bytes added.']);
 });
+
+test('cancelled files are counted with a way to them, and once the run is over can be run again', () => {
+  const figures = { expanded: 1, same: 0, refused: 0, unreadable: 0, tooLarge: 1, cancelled: 3, added: 6,
+    leftOut: 0, left: 0, reading: 0 };
+  assert.deepEqual(summaryParts(figures, 'en-US'), ['1 expanded, 0 of them unchanged, 0 refused, ',
+    { said: '1 too large for this page', state: 'tooLarge' }, ', ',
+    { said: '3 not copied (cancelled)', state: 'cancelled' }, ', 6 status bytes added.',
+    ' ', { said: 'Run the cancelled files again', action: 'rerun' }]);
+  // Not while files are still to do, or a folder is read.
+  for (const busy of [{ left: 2 }, { reading: 1 }]) {
+    assert.ok(!summaryParts({ ...figures, ...busy }, 'en-US').some((part) => part.action), JSON.stringify(busy));
+  }
+});

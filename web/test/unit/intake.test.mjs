@@ -58,14 +58,33 @@ test('a dropped folder is walked in name order through its entries, MIDI files o
   assert.deepEqual(seen(intake), { ...expected, items: [...expected.items, 'notes.txt'] });
 });
 
-test('a dropped folder is walked through its handle where the browser gives one', async () => {
+// A dropped folder whose entries the browser refuses (Chromium, for a page
+// opened from disk): its root's first readEntries fails.
+const refusedEntry = () => ({ ...asEntry(tree), createReader: () => ({ readEntries: (done, failed) =>
+  failed(new DOMException('A URI supplied to the API was malformed', 'EncodingError')) }) });
+
+test('a dropped folder whose entries are refused is walked through its handle, said to hide names', async () => {
   let counted = 0;
   const intake = await fromDrop(drop({ getAsFileSystemHandle: async () => asHandle(tree),
-    webkitGetAsEntry: () => ({ ...asEntry(tree), createReader: () => assert.fail('entries read') }) },
-  'x.mid'))(() => { counted += 1; });
+    webkitGetAsEntry: refusedEntry }, 'x.mid'))(() => { counted += 1; });
   assert.deepEqual(seen(intake), { ...expected, items: [...expected.items, 'x.mid'] });
   // Each file taken is counted as it is found, the one dropped alone too.
   assert.equal(counted, 4);
+  // The handle's listing leaves out names it thinks unsafe: the folder
+  // may hold more than was found.
+  assert.equal(intake.hidden, true);
+});
+
+test('a dropped folder is walked through its entries, which list every name, even where a handle is given', async () => {
+  const intake = await fromDrop(drop({ getAsFileSystemHandle: async () => assert.fail('handle read') },
+    'x.mid'))();
+  assert.deepEqual(seen(intake), { ...expected, items: [...expected.items, 'x.mid'] });
+  assert.equal(intake.hidden, false);
+  // Where the entries are refused and there is no handle, the folder is a
+  // row that says so.
+  const alone = await fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: refusedEntry, getAsFile: () => null }] })();
+  assert.deepEqual(seen(alone), { items: [], skipped: 0, failed: ['tree'], folders: ['tree'] });
+  assert.equal(alone.hidden, false);
 });
 
 test('a chosen folder gives its MIDI files in path order; chosen files are taken as they are', () => {
@@ -73,6 +92,8 @@ test('a chosen folder gives its MIDI files in path order; chosen files are taken
     file('a.MIDI', 'f/s/a.MIDI'), file('readme', 'f/readme')]);
   assert.deepEqual(seen(picked), { items: ['f/s/a.MIDI', 'f/z.mid'], skipped: 2, failed: [], folders: [] });
   assert.deepEqual(seen(fromFiles([file('._odd.txt'), file('b.mid')])).items, ['._odd.txt', 'b.mid']);
+  // Chromium's relative path writes a "\\" of the name as "/".
+  assert.deepEqual(seen(fromFolderPicker([file('a\\b.mid', 'f/s/a/b.mid')])).items, ['f/s/a\\b.mid']);
 });
 
 test('a folder from the folder picker is read a file at a time, each given as it is found', async () => {
@@ -110,4 +131,29 @@ test('the ZIP is named after a folder dropped alone, never after one dropped bes
   for (const [items, folder] of cases) {
     assert.equal(fromDrop({ items }).folder, folder, items.map((item) => item.getAsFile().name).join(', '));
   }
+});
+
+test('a dropped folder\'s reading stops once its signal is aborted', async () => {
+  // A folder of 200 batches of entries, each given a little later.
+  let batches = 0;
+  const endless = { isFile: false, isDirectory: true, name: 'endless', createReader: () => ({
+    readEntries: (done) => {
+      batches += 1;
+      setTimeout(() => done(batches > 200 ? [] : [asEntry([`t${batches}.txt`])]), 1);
+    } }) };
+  const stop = new AbortController();
+  const read = fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => endless, getAsFile: () => null }] });
+  const reading = read(() => {}, stop.signal);
+  await new Promise((done) => setTimeout(done, 20));
+  stop.abort();
+  await reading;
+  const after = batches;
+  await new Promise((done) => setTimeout(done, 20));
+  assert.ok(after > 1 && after < 200 && batches === after, `${after} then ${batches} batches`);
+  // And a handle's walk too.
+  const walked = [];
+  const handleStop = new AbortController();
+  handleStop.abort();
+  const intake = await fromFolderHandle(asHandle(tree), (item) => walked.push(item), handleStop.signal);
+  assert.deepEqual([intake.items.length, walked.length], [0, 0]);
 });

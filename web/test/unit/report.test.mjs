@@ -31,3 +31,8 @@ test('a line break of any kind, and a comma or a quote, is quoted', () => {
     assert.equal(line, `${cell},x,,,,,,\r\n`, JSON.stringify(file));
   }
 });
+
+test('a name\'s bidirectional controls are written visibly, not as they act', () => {
+  const line = reportCsv([{ file: 'Folk/RTL \u202egnp.mid', result: 'expanded' }]).slice(1).split('\r\n')[1];
+  assert.equal(line, 'Folk/RTL <U+202E>gnp.mid,expanded,,,,,,');
+});

@@ -76,7 +76,7 @@ test('files given become entries waiting for the copier, in order, each with its
   assert.equal(told[0].idle, true);
   // Entries are data: nothing of the page's DOM in them.
   assert.deepEqual(Object.keys(run.entries()[0]).sort(), ['code', 'file', 'fraction', 'gained', 'leftOut',
-    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'state']);
+    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'state', 'tooLarge']);
   assert.equal(run.figures().left, 3);
   assert.equal(run.busy(), true);
 });
@@ -106,7 +106,7 @@ test('a run\'s figures are told once a frame, and its end once, after its last c
   runFrames();
   assert.deepEqual(types(told).slice(3), ['change']);
   assert.deepEqual({ ...told[3].figures }, { expanded: 1, same: 0, refused: 0, unreadable: 0,
-    cancelled: 0, added: 6, leftOut: 0, left: 2, files: 3, runSize: 3, done: 1 });
+    tooLarge: 0, cancelled: 0, added: 6, leftOut: 0, left: 2, reading: 0, files: 3, runSize: 3, done: 1 });
   runFrames();
   assert.equal(told.length, 4, 'a frame with nothing new told the figures again');
   done(b);
@@ -195,6 +195,10 @@ test('a file too large for the page, and a part of a drop that could not be read
   assert.deepEqual(run.entries().map((entry) => [entry.path, entry.state]),
     [['locked', 'unreadable'], ['huge.mid', 'unreadable'], ['ok.mid', 'waiting']]);
   assert.equal(run.entries()[1].reason, 'it is 701.0 MiB, and this page copies files of up to 700.0 MiB. The command-line tool copies files of any size.');
+  // Never read: counted as too large, not among the files that could not
+  // be read, and so in the report.
+  assert.deepEqual([run.entries()[1].tooLarge, run.figures().tooLarge, run.figures().unreadable], [true, 1, 1]);
+  assert.deepEqual(run.reportRows().map((row) => row.result), ['could not be read', 'too large for the page', 'still to do']);
   assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['ok.mid']);
   // The failed part counts among the files, not among those of the run.
   assert.equal(run.figures().runSize, 2);
@@ -253,6 +257,65 @@ test('Cancel in the middle of a run: every file not done is told cancelled, a sl
   run.give(items('g.mid'));
   assert.equal(copier.jobs.length, 1);
   assert.equal(run.entries()[0].state, 'expanded');
+});
+
+test('a folder being read keeps the run busy, with Cancel; the run ends only once it is read', () => {
+  const { run, told, runFrames, done } = makeRun();
+  let stops = 0;
+  run.events.addEventListener('stopped', () => { stops += 1; });
+  run.give(items('a.mid'));
+  run.reading(true);
+  assert.ok(run.busy());
+  assert.equal(run.figures().reading, 1);
+  // The file given before the folder is done: no end while the folder is read.
+  done(run.entries()[0]);
+  runFrames();
+  assert.ok(!types(told).includes('ended'), types(told).join(', '));
+  assert.ok(run.leaveAsks());
+  // Its files are given, then its reading is over: one end, after them.
+  run.give(items('f/b.mid'));
+  run.reading(false);
+  done(run.entries()[1]);
+  runFrames();
+  assert.deepEqual(types(told).filter((type) => type === 'ended'), ['ended']);
+  assert.equal(run.figures().reading, 0);
+  // Cancel tells the reading to stop, and the run ends once the reading
+  // says it has.
+  told.length = 0;
+  run.reading(true);
+  run.cancel();
+  assert.equal(stops, 1);
+  assert.ok(run.busy());
+  run.reading(false);
+  runFrames();
+  assert.equal(run.busy(), false);
+  assert.equal(run.figures().reading, 0);
+});
+
+test('the cancelled files run again in their own rows, under their own names, once the run is over', () => {
+  const { run, copier, told, runSlices, runFrames, done } = makeRun();
+  run.give(items('a.mid', 'b.mid', 'c.mid'));
+  done(run.entries()[0]);
+  run.cancel();
+  runSlices();
+  runFrames();
+  const names = run.entries().map((entry) => entry.outName);
+  assert.deepEqual(run.entries().map((entry) => entry.state), ['expanded', 'cancelled', 'cancelled']);
+  told.length = 0;
+  run.rerunCancelled();
+  assert.deepEqual(run.entries().map((entry) => entry.state), ['expanded', 'waiting', 'waiting']);
+  assert.deepEqual(run.entries().map((entry) => entry.outName), names);
+  assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['b.mid', 'c.mid']);
+  assert.ok(run.entries().slice(1).every((entry) => entry.reason === ''));
+  assert.equal(run.figures().runSize, 2);
+  assert.equal(run.figures().cancelled, 0);
+  // Again while under way: nothing more.
+  run.rerunCancelled();
+  assert.equal(copier.jobs.length, 2);
+  for (const entry of run.entries().slice(1)) done(entry);
+  runFrames();
+  assert.deepEqual(types(told).filter((type) => type === 'ended'), ['ended']);
+  assert.equal(run.figures().expanded, 3);
 });
 
 test('Clear in the middle of a run stops it, and every entry goes; the run does not end, it is cleared', () => {

@@ -3,12 +3,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existingNames, writeInto } from '../../src/save.js';
+import { savedWords } from '../../src/words.js';
 
 const notFound = () => new DOMException('not found', 'NotFoundError');
 
 // A folder: files are { name: bytes }, folders are nested folders.
-// `refuse` names a file that cannot be written.
-function folder(name, refuse = null) {
+// `refuse` names a file that cannot be made; `refuseWrite`, one that is
+// made but cannot be written (as Chromium makes a file, then throws
+// InvalidStateError when its ".crswap" has no room). `open` counts the
+// files being written at once.
+function folder(name, refuse = null, refuseWrite = null, open = { now: 0, most: 0 }) {
   const files = new Map();
   const folders = new Map();
   return {
@@ -17,7 +21,7 @@ function folder(name, refuse = null) {
       if (files.has(part)) throw new DOMException('a file', 'TypeMismatchError');
       if (!folders.has(part)) {
         if (!create) throw notFound();
-        folders.set(part, folder(part, refuse));
+        folders.set(part, folder(part, refuse, refuseWrite, open));
       }
       return folders.get(part);
     },
@@ -29,10 +33,23 @@ function folder(name, refuse = null) {
         files.set(part, null);
       }
       return { kind: 'file', name: part, createWritable: async () => {
+        if (part === refuseWrite) throw new DOMException('An operation that depends on state failed.', 'InvalidStateError');
         const chunks = [];
-        return { write: async (data) => chunks.push(new Uint8Array(data)), close: async () => files.set(part, Buffer.concat(chunks)) };
+        open.now += 1;
+        open.most = Math.max(open.most, open.now);
+        return { write: async (data) => {
+          await new Promise((done) => setTimeout(done, 1));
+          chunks.push(new Uint8Array(data));
+        }, close: async () => {
+          open.now -= 1;
+          files.set(part, Buffer.concat(chunks));
+        } };
       } };
     },
+    async removeEntry(part) {
+      if (!files.delete(part)) throw notFound();
+    },
+    open,
   };
 }
 
@@ -40,16 +57,17 @@ const bytes = (text) => new TextEncoder().encode(text).buffer;
 const tree = (dir) => Object.fromEntries([...[...dir.files].map(([name, data]) => [name, String(data)]),
   ...[...dir.folders].map(([name, sub]) => [name, tree(sub)])]);
 
-test('each file is written under its name, its folders made, in order', async () => {
+test('each file is written under its name, its folders made, and told as it is saved', async () => {
   const chosen = folder('out');
   const saved = [];
   const result = await writeInto(chosen, [
     { name: 'top-expanded.mid', data: bytes('one') },
     { name: 'My MIDI/Folk/theme-expanded.mid', data: bytes('two') },
     { name: 'My MIDI/song-expanded.kar', data: bytes('three') },
-  ], (n) => saved.push(n));
-  assert.deepEqual(result, { saved: 3, failed: null });
-  assert.deepEqual(saved, [1, 2, 3]);
+  ], (i, n) => saved.push([i, n]));
+  assert.deepEqual(result, { saved: 3, failed: [] });
+  assert.deepEqual(saved.map(([, n]) => n), [1, 2, 3]);
+  assert.deepEqual(saved.map(([i]) => i).sort(), [0, 1, 2]);
   assert.deepEqual(tree(chosen), { 'top-expanded.mid': 'one',
     'My MIDI': { 'song-expanded.kar': 'three', Folk: { 'theme-expanded.mid': 'two' } } });
 });
@@ -63,12 +81,44 @@ test('the names already there are found, inside folders too, and nothing is made
   assert.deepEqual(Object.keys(tree(chosen)).sort(), ['a', 'c-expanded.mid'], 'a folder was made');
 });
 
-test('the first file that cannot be written stops the save, and is named', async () => {
-  const chosen = folder('out', 'b-expanded.mid');
-  const result = await writeInto(chosen, [{ name: 'a-expanded.mid', data: bytes('1') },
-    { name: 'b-expanded.mid', data: bytes('2') }, { name: 'c-expanded.mid', data: bytes('3') }]);
-  assert.equal(result.saved, 1);
-  assert.equal(result.failed.name, 'b-expanded.mid');
-  assert.equal(result.failed.error.message, 'Name is too long.');
-  assert.deepEqual(Object.keys(tree(chosen)), ['a-expanded.mid']);
+test('a file that cannot be written is counted and named, and the rest are saved', async () => {
+  for (const atOnce of [1, 8]) {
+    const chosen = folder('out', 'b-expanded.mid', 'd-expanded.mid');
+    const saved = [];
+    const result = await writeInto(chosen, ['a', 'b', 'c', 'd', 'e'].map((n) => ({ name: `${n}-expanded.mid`, data: bytes(n) })),
+      (i) => saved.push(i), atOnce);
+    assert.equal(result.saved, 3, `${atOnce} at once`);
+    assert.deepEqual(result.failed.map((f) => [f.name, f.error.name]),
+      [['b-expanded.mid', 'TypeError'], ['d-expanded.mid', 'InvalidStateError']]);
+    assert.deepEqual(saved.sort(), [0, 2, 4]);
+    // The file made and not written is not left empty.
+    assert.deepEqual(tree(chosen), { 'a-expanded.mid': 'a', 'c-expanded.mid': 'c', 'e-expanded.mid': 'e' });
+  }
+});
+
+test('a file there before that cannot be written again is kept', async () => {
+  const chosen = folder('out', null, 'a-expanded.mid');
+  chosen.files.set('a-expanded.mid', 'old');
+  const result = await writeInto(chosen, [{ name: 'a-expanded.mid', data: bytes('new') }]);
+  assert.equal(result.failed.length, 1);
+  assert.deepEqual(tree(chosen), { 'a-expanded.mid': 'old' });
+});
+
+test('files are written several at once, within the bound', async () => {
+  const chosen = folder('out');
+  const files = Array.from({ length: 40 }, (_, i) => ({ name: `d${i % 3}/f${i}-expanded.mid`, data: bytes(String(i)) }));
+  const result = await writeInto(chosen, files, () => {}, 8);
+  assert.deepEqual(result, { saved: 40, failed: [] });
+  assert.equal(chosen.open.most, 8);
+  assert.equal(chosen.open.now, 0);
+  assert.equal(tree(chosen).d1['f4-expanded.mid'], '4');
+});
+
+test('what the save did, in words', () => {
+  const error = (message) => ({ name: 'InvalidStateError', message });
+  assert.equal(savedWords(3, 3, [], 'out'), 'Saved 3 files into “out”.');
+  assert.equal(savedWords(1, 2, [{ name: 'b.mid', error: error('Name is too long.') }], 'out'),
+    'Saved 1 of 2 files; “b.mid” could not be saved: Name is too long.');
+  assert.equal(savedWords(1, 3, [{ name: 'b.mid', error: error('') }, { name: 'c.mid', error: error('x') }], 'out'),
+    'Saved 1 of 3 files; 2 could not be saved, the first “b.mid”: InvalidStateError');
 });

@@ -98,3 +98,15 @@ test('a worker that fails after finding files ends the folder with a row saying 
   assert.deepEqual(intake.failed.at(-1).path, 'tree');
   assert.match(intake.failed.at(-1).error.message, /Out of memory/);
 });
+
+test('a folder read in a worker stops, the worker ended, once its signal is aborted', async () => {
+  script = 'walk';
+  made.length = 0;
+  const stop = new AbortController();
+  const reading = readHandle(asHandle(tree, true), () => {}, stop.signal);
+  await new Promise((done) => setTimeout(done, 30));
+  stop.abort();
+  const intake = await reading;
+  assert.ok(made[0].terminated, 'the worker is ended');
+  assert.ok(intake.items.length < 301, `${intake.items.length} items`);
+});
