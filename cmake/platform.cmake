@@ -85,8 +85,9 @@ if(SMFEXPAND_LIBC STREQUAL "musl" AND NOT SMFEXPAND_STATIC)
 endif()
 if(SMFEXPAND_STATIC)
   # A static PIE is taken only if what links is one: GCC 12 on 32-bit ARM
-  # links -static-pie as a PIE that wants a dynamic loader (its link spec
-  # knows no static PIE), while musl's rcrt1.o lets the link succeed.
+  # links -static-pie as a PIE that wants a dynamic loader (its driver's
+  # link rules know no static PIE), while musl's rcrt1.o lets the link
+  # succeed.
   set(check ${PROJECT_BINARY_DIR}/CMakeFiles/static-pie)
   file(WRITE ${check}/main.cc "int main() { return 0; }\n")
   try_compile(SMFEXPAND_HAVE_STATIC_PIE ${check}/build ${check}/main.cc

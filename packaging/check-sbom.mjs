@@ -23,7 +23,8 @@ const file = join(dist, sbomName(version));
 const text = readFileSync(file, 'utf8');
 
 const cdx = createRequire(join(resolve(validator), 'package.json'))('@cyclonedx/cyclonedx-library');
-const errors = await new cdx.Validation.JsonStrictValidator(cdx.Spec.Version.v1dot5).validate(text);
+// The schema of CycloneDX 1.5, by its version's name.
+const errors = await new cdx.Validation.JsonStrictValidator('1.5').validate(text);
 if (errors !== null) {
   const list = Array.isArray(errors) ? errors : [errors];
   for (const e of list.slice(0, 10)) {
