@@ -1,4 +1,7 @@
-# Installation and packages: a Debian package on Linux, a ZIP on Windows.
+# Installation and packages. Which packages a build makes is its preset's
+# CPACK_GENERATOR (CMakePresets.json): TGZ, the static program's tarball;
+# DEB and RPM, the system's packages; ZIP on Windows. The install rules
+# below are each package's layout; cpack stages and packs it.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME smfexpand)
@@ -13,12 +16,41 @@ rewritten, in one streaming pass and constant memory, for players, devices\n\
 and parsers that do not understand running status.")
 set(CPACK_STRIP_FILES ON)
 
+# What cpack's archives lack, made up once it has packed them
+# (cmake/archive_post_build.cmake): the ZIP loses its builder's user and
+# group ids, and GNU tar writes the tarball again with fixed owners, modes
+# and times. Other packages it leaves as they are.
+find_program(PERL perl REQUIRED)
+find_program(TAR tar REQUIRED)
+find_program(GZIP gzip REQUIRED)
+set(CPACK_SMFEXPAND_PERL ${PERL})
+set(CPACK_SMFEXPAND_TAR ${TAR})
+set(CPACK_SMFEXPAND_GZIP ${GZIP})
+set(CPACK_SMFEXPAND_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/archive_post_build.cmake)
+
 # The manual page carries the project's version.
 configure_file(man/smfexpand.1.in ${PROJECT_BINARY_DIR}/smfexpand.1 @ONLY)
 set(SMFEXPAND_MANUAL ${PROJECT_BINARY_DIR}/smfexpand.1)
 
 include(${CMAKE_CURRENT_LIST_DIR}/package_text.cmake)
 set(archive ${PROJECT_BINARY_DIR}/archive)
+
+# install_linked_notices(DESTINATION NEWLINE): the notices of what the link
+# map says the program links, installed into DESTINATION at install time
+# (cmake/install_notices.cmake), as they are (LF) or as Windows text (CRLF).
+# notices/components.json says which component needs which notice, once.
+function(install_linked_notices destination newline)
+  find_program(NODE node REQUIRED)
+  install(CODE "
+    set(SMFEXPAND_NODE \"${NODE}\")
+    set(SMFEXPAND_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+    set(SMFEXPAND_LINK_MAP \"${PROJECT_BINARY_DIR}/smfexpand.map\")
+    set(SMFEXPAND_NOTICES_STAGE \"${PROJECT_BINARY_DIR}/archive/notices\")
+    set(SMFEXPAND_NOTICES_DESTINATION \"${destination}\")
+    set(SMFEXPAND_NOTICES_NEWLINE ${newline})
+    include(\"${PROJECT_SOURCE_DIR}/cmake/install_notices.cmake\")")
+endfunction()
 
 if(WIN32)
   # smfexpand-VERSION-win64.zip: the program, the README, licence, changelog
@@ -41,41 +73,55 @@ if(WIN32)
     ${archive}/CHANGELOG.txt DESTINATION .)
   install(FILES ${archive}/examples/README.txt examples/scale.mid
     examples/scale-expanded.mid DESTINATION examples)
-  # The notices of the runtime that mingw-w64's GCC links into the program
-  # (notices/components.json; packaging/check-notices.mjs checks them
-  # against the link map).
-  foreach(notice mingw-w64 gcc-runtime)
-    archive_text(${PROJECT_SOURCE_DIR}/notices/${notice}.txt
-      ${archive}/notices/${notice}.txt CRLF)
-    install(FILES ${archive}/notices/${notice}.txt DESTINATION notices)
-  endforeach()
-  find_program(GROFF groff)
-  if(GROFF)
-    set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)
-    add_custom_command(OUTPUT ${manual}
-      COMMAND sh -c "'${GROFF}' -man -Tascii -P-cbou '${SMFEXPAND_MANUAL}' | sed 's/$/\\r/' > '${manual}'"
-      DEPENDS ${SMFEXPAND_MANUAL}
-      VERBATIM)
-    add_custom_target(manual_text ALL DEPENDS ${manual})
-    install(FILES ${manual} DESTINATION .)
-  else()
-    message(WARNING "groff not found: the package leaves out the manual")
-  endif()
-  set(CPACK_GENERATOR ZIP)
-  # Without the builder's user and group ids, which CPack's ZIP records.
-  find_program(PERL perl REQUIRED)
-  set(CPACK_SMFEXPAND_PERL ${PERL})
-  set(CPACK_SMFEXPAND_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/zip_post_build.cmake)
+  # The notices of the runtime that mingw-w64's GCC links into the program.
+  install_linked_notices(notices CRLF)
+  # The manual as text: groff makes it, so a ZIP cannot go without it.
+  find_program(GROFF groff REQUIRED)
+  set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)
+  add_custom_command(OUTPUT ${manual}
+    COMMAND sh -c "'${GROFF}' -man -Tascii -P-cbou '${SMFEXPAND_MANUAL}' | sed 's/$/\\r/' > '${manual}'"
+    DEPENDS ${SMFEXPAND_MANUAL}
+    VERBATIM)
+  add_custom_target(manual_text ALL DEPENDS ${manual})
+  install(FILES ${manual} DESTINATION .)
   include(CPack)
   return()
 endif()
 
-# The README of the release's tarball of a static program, which holds
-# beside it the licence, the changelog and the example
-# (packaging/release.sh), in the folder smfexpand-VERSION-ARCH-linux; the
-# 32-bit ARM program is built for ARMv6.
-if(SMFEXPAND_STATIC)
+# Compressed without a time stamp, so that two builds give the same bytes.
+function(add_gzipped target source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${GZIP} -n9 -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+add_gzipped(manual_gz ${SMFEXPAND_MANUAL} ${PROJECT_BINARY_DIR}/smfexpand.1.gz)
+
+# install_program(DESTINATION): the program, where a stripped install
+# (cmake --install --strip, and every package) also drops the compilers'
+# version strings, as Debian's dh_strip does.
+function(install_program destination)
+  install(TARGETS smfexpand RUNTIME DESTINATION ${destination})
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/smfexpand\")
+    endif()")
+endfunction()
+
+# The tarball of a static program (its preset's generator is TGZ): one
+# folder, smfexpand-VERSION-ARCH-linux, holding the program, its manual
+# page, a README for it, the licence, the changelog, the example and the
+# notices of what the link took in. The 32-bit ARM program is built for
+# ARMv6. cpack stages the folder by these rules, and the post-build script
+# writes the tarball again with fixed owners, modes and times.
+if("TGZ" IN_LIST CPACK_GENERATOR)
+  if(NOT CPACK_GENERATOR STREQUAL "TGZ" OR NOT SMFEXPAND_STATIC)
+    message(FATAL_ERROR "a tarball holds a static program (SMFEXPAND_STATIC) "
+      "in a folder of its own, which no other package shares: "
+      "CPACK_GENERATOR is ${CPACK_GENERATOR}")
+  endif()
   set(arch ${CMAKE_SYSTEM_PROCESSOR})
   set(machine "x86-64")
   if(arch MATCHES "^arm")
@@ -84,36 +130,26 @@ if(SMFEXPAND_STATIC)
   elseif(arch STREQUAL "aarch64")
     set(machine "64-bit ARM")
   endif()
+  set(CPACK_PACKAGE_FILE_NAME smfexpand-${PROJECT_VERSION}-${arch}-linux)
   archive_readme(${archive}/README.md
     TITLE "smfexpand ${PROJECT_VERSION} for Linux on ${machine}"
-    FOLDER smfexpand-${PROJECT_VERSION}-${arch}-linux
+    FOLDER ${CPACK_PACKAGE_FILE_NAME}
     PARTS "## Install" "### A tarball" "## Usage"
           "### Many files, in a POSIX shell" "## Diagnostics and exit codes"
           "## Questions"
     HELD LICENSE LICENSE CHANGELOG.md CHANGELOG.md
          examples/README.md examples/README.md)
+  install_program(.)
+  install(FILES ${PROJECT_BINARY_DIR}/smfexpand.1.gz ${archive}/README.md
+    LICENSE CHANGELOG.md DESTINATION .)
+  install(FILES examples/README.md examples/scale.mid examples/scale-expanded.mid
+    DESTINATION examples)
+  install_linked_notices(notices LF)
+  include(CPack)
+  return()
 endif()
 
-install(TARGETS smfexpand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# A stripped install (cmake --install --strip, and every package) also drops
-# the compilers' version strings, as Debian's dh_strip does.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/smfexpand\")
-  endif()")
-
-# Compressed without a time stamp, so that two builds give the same bytes.
-find_program(GZIP gzip REQUIRED)
-function(add_gzipped target source output)
-  add_custom_command(OUTPUT ${output}
-    COMMAND ${GZIP} -n9 -c ${source} > ${output}
-    DEPENDS ${source}
-    VERBATIM)
-  add_custom_target(${target} ALL DEPENDS ${output})
-endfunction()
-
-add_gzipped(manual_gz ${SMFEXPAND_MANUAL} ${PROJECT_BINARY_DIR}/smfexpand.1.gz)
+install_program(${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/smfexpand.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

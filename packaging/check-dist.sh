@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Checks what a user meets in dist/ (written by release.sh), file by file:
 #   packaging/check-dist.sh DIST
+# The packages are found by what release.sh took from cpack
+# (build/dist/packages.tsv), for the builds of packaging/dists.tsv.
 # - every FILE.sha256 checks with BusyBox's sha256sum, as on Alpine;
+# - every build of packaging/dists.tsv made its files, and each tarball and
+#   the ZIP hold what their build's install rules lay out, no more and no
+#   less (check-archive-layout.sh);
 # - every README inside a tarball or the ZIP links only to files it holds,
 #   with link words that name them as held, names no release folder but
 #   its own, and has no part on building from source or the developers'
 #   files;
 # - each tarball's README says the oldest Linux its program's ELF note
-#   names, and the x86_64 one's install, try and removal commands work as
-#   written, in an empty home and a fresh /usr/local;
+#   names, and the install, try and removal commands of the one of this
+#   machine's architecture work as written, in an empty home and a fresh
+#   /usr/local;
 # - the ZIP's text files end their lines with CR LF and are ASCII alone;
 #   its README tries the example in cmd and in PowerShell;
 # - the Windows program declares itself long-path aware, has the version
@@ -21,9 +27,11 @@
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its program needs;
-# - every static program (the tarballs', and the armhf package's, which is
-#   the ARMv6 tarball's) holds no glibc, needs no shared library or loader,
-#   and the 32-bit ARM one is code for ARMv6 and earlier;
+# - every static program (the tarballs', and that of each Debian package
+#   whose build is static, armhf's, which must be the program of the
+#   tarball built with the same toolchain file, ARMv6's) holds no glibc,
+#   needs no shared library or loader, and the 32-bit ARM one is code for
+#   ARMv6 and earlier;
 # - the npm package holds exactly its files, with package.json's name,
 #   version, licence, command and engines, and the project's LICENSE;
 # - every archive carries the notices of what its program links, by the
@@ -57,6 +65,33 @@ mkdir -p "$dist/../build"
 scratch=$(mktemp -d "$dist/../build/check-dist.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-dist: $*" >&2; exit 1; }
+
+# The release's packages, as release.sh took them from cpack
+# (build/dist/packages.tsv: PRESET, ARCH, FILE), by architecture; every
+# build of the table packaging/dists.tsv must have made its files.
+declare -A tarball deb
+rpm_name= zip_file=
+while IFS=$'\t' read -r preset arch file; do
+  case $file in
+    *.tar.gz) tarball[$arch]=$file ;;
+    *.deb) deb[$arch]=$file ;;
+    *.rpm) rpm_name=$file ;;
+    *.zip) zip_file=$file ;;
+    *.whl) ;;
+    *) fail "release.sh took $file from $preset, which this check does not know" ;;
+  esac
+done <"$builds/packages.tsv"
+while IFS=$'\t' read -r preset arch _; do
+  grep -q "^$preset"$'\t'"$arch"$'\t' "$builds/packages.tsv" ||
+    fail "packaging/dists.tsv's $preset ($arch) made no file of the release"
+done < <(grep -v '^#' "$here/dists.tsv")
+((${#tarball[@]})) && ((${#deb[@]})) && [ -n "$rpm_name" ] && [ -n "$zip_file" ] ||
+  fail "the release lacks a kind of package: tarballs ${!tarball[*]}, .debs ${!deb[*]}, RPM $rpm_name, ZIP $zip_file"
+# arch_of FILE, preset_of FILE: the architecture and the preset of the
+# build that made FILE; toolchain_of PRESET: its build's toolchain file.
+arch_of() { awk -F'\t' -v f="$1" '$3 == f { print $2 }' "$builds/packages.tsv"; }
+preset_of() { awk -F'\t' -v f="$1" '$3 == f { print $1 }' "$builds/packages.tsv"; }
+toolchain_of() { sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$builds/$1/CMakeCache.txt"; }
 
 (
   cd "$dist"
@@ -166,14 +201,18 @@ readme_commands_work() {
   echo "$top/README.md: its commands try the example, install for one user and for all, and remove"
 }
 
-for arch in x86_64 aarch64 armv6; do
-  top=smfexpand-$version-$arch-linux
+for arch in "${!tarball[@]}"; do
+  top=${tarball[$arch]%.tar.gz}
   tar -xzf "$dist/$top.tar.gz" -C "$scratch"
+  "$here/check-archive-layout.sh" "$dist/$top.tar.gz" "$builds/$(preset_of "$top.tar.gz")"
   links_resolve "$scratch/$top" README.md
   readme_fits "$scratch/$top" README.md
   kernel_said "$scratch/$top"
 done
-readme_commands_work "$scratch/smfexpand-$version-x86_64-linux"
+# The commands run from the tarball of this machine's architecture.
+native=${tarball[$(uname -m)]:-}
+[ -n "$native" ] || fail "no tarball for this machine's architecture, $(uname -m), whose README's commands to run"
+readme_commands_work "$scratch/${native%.tar.gz}"
 echo "the tarballs' READMEs speak of their own folder and link only to what they hold"
 
 # static_musl NAME PROGRAM: PROGRAM is static and holds no glibc (whose
@@ -193,18 +232,18 @@ static_musl() {
       fail "$1: the 32-bit ARM program is not ARMv6 code: $arch"
   fi
 }
-for arch in x86_64 aarch64 armv6; do
-  static_musl "$arch" "$scratch/smfexpand-$version-$arch-linux/smfexpand"
+for arch in "${!tarball[@]}"; do
+  static_musl "$arch" "$scratch/${tarball[$arch]%.tar.gz}/smfexpand"
 done
 echo "the tarballs' programs: static, no glibc inside; 32-bit ARM for ARMv6"
 
-zip_top=smfexpand-$version-win64
+zip_top=${zip_file%.zip}
 unzip -q "$dist/$zip_top.zip" -d "$scratch"
+"$here/check-archive-layout.sh" "$dist/$zip_file" "$builds/dist-windows"
 links_resolve "$scratch/$zip_top" README.txt
 readme_fits "$scratch/$zip_top" README.txt
-for f in README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/README.txt \
-  $(cd "$scratch/$zip_top" && ls notices/*.txt); do
-  [ -f "$scratch/$zip_top/$f" ] || fail "the ZIP has no $f"
+# Every text file of the ZIP, which holds what its install rules lay out.
+for f in $(cd "$scratch/$zip_top" && find . -name '*.txt' | sed 's|^\./||' | LC_ALL=C sort); do
   if grep -q $'[^\r]$' "$scratch/$zip_top/$f" || grep -qx '' "$scratch/$zip_top/$f"; then
     fail "$f in the ZIP has a line that does not end in CR LF"
   fi
@@ -222,7 +261,7 @@ done
 grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
   fail "smfexpand.exe does not declare itself long-path aware"
 # The release's time (SOURCE_DATE_EPOCH), as every file of a tarball has it.
-release_time=$(TZ=UTC tar --full-time -tvzf "$dist/smfexpand-$version-x86_64-linux.tar.gz" |
+release_time=$(TZ=UTC tar --full-time -tvzf "$dist/$native" |
   awk 'NR == 1 { print $4 " " $5 }')
 release_time=$(date -u -d "$release_time UTC" '+%a %b %e %H:%M:%S %Y')
 stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/smfexpand.exe" |
@@ -291,7 +330,7 @@ while IFS=$'\t' read -r name where id data; do
 done <<<"$extras"
 echo "the ZIP: no user or group ids; every time the release's ($epoch)"
 
-rpm_file=$dist/smfexpand-$version-1.x86_64.rpm
+rpm_file=$dist/$rpm_name
 changelog=$(rpm -qp --changelog "$rpm_file")
 echo "$changelog" | grep -q "^\* .* - $version-1$" || fail "the RPM's changelog: $changelog"
 echo "$changelog" | grep -qi cpack && fail "the RPM's changelog is CPack's placeholder"
@@ -304,28 +343,38 @@ for f in $(rpm -qLp "$rpm_file"); do
 done
 echo "the RPM: the project's changelog; licence $(rpm -qLp "$rpm_file"), kept by --excludedocs"
 
-for arch in amd64 arm64; do
-  deb=$dist/smfexpand_${version}_$arch.deb
-  depends=$(dpkg-deb -f "$deb" Depends)
-  echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
-  dpkg-deb -x "$deb" "$scratch/deb-$arch"
-  if readelf -d "$scratch/deb-$arch/usr/bin/smfexpand" | grep -q 'NEEDED.*libgcc_s'; then
-    echo "$depends" | grep -q libgcc-s1 || fail "$arch needs libgcc_s.so.1; Depends: $depends"
+# Each Debian package: a static program (its build's SMFEXPAND_STATIC: the
+# armhf one holds the static ARMv6 program, which the Pi 1 and Zero run too,
+# as Raspberry Pi OS 32-bit calls them armhf) depends on nothing and is a
+# tarball's program; another depends on the libraries its program needs.
+for arch in "${!deb[@]}"; do
+  file=${deb[$arch]}
+  preset=$(preset_of "$file")
+  depends=$(dpkg-deb -f "$dist/$file" Depends)
+  dpkg-deb -x "$dist/$file" "$scratch/deb-$arch"
+  program=$scratch/deb-$arch/usr/bin/smfexpand
+  if grep -qx 'SMFEXPAND_STATIC:BOOL=ON' "$builds/$preset/CMakeCache.txt"; then
+    [ -z "$depends" ] || fail "$arch: the static program's package has Depends: $depends"
+    static_musl "$arch" "$program"
+    # The tarball built by the same toolchain file (dist-deb-armhf inherits
+    # dist-static-armv6) holds the same program.
+    toolchain=$(toolchain_of "$preset")
+    same=
+    for top in "${tarball[@]}"; do
+      if [ "$(toolchain_of "$(preset_of "$top")")" = "$toolchain" ]; then same=$top; fi
+    done
+    [ -n "$same" ] || fail "$arch: no tarball is built as its package's static program ($toolchain)"
+    cmp -s "$program" "$scratch/${same%.tar.gz}/smfexpand" ||
+      fail "$arch: the package's program is not that of $same"
+    echo "$arch: the static program of $same; no Depends"
+  else
+    echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
+    if readelf -d "$program" | grep -q 'NEEDED.*libgcc_s'; then
+      echo "$depends" | grep -q libgcc-s1 || fail "$arch needs libgcc_s.so.1; Depends: $depends"
+    fi
+    echo "$arch: Depends: $depends"
   fi
-  echo "$arch: Depends: $depends"
 done
-
-# armhf: the static ARMv6 program, which the Pi 1 and Zero run too (Raspberry
-# Pi OS 32-bit calls them armhf), and so no dependency.
-deb=$dist/smfexpand_${version}_armhf.deb
-depends=$(dpkg-deb -f "$deb" Depends)
-[ -z "$depends" ] || fail "armhf: the static program's package has Depends: $depends"
-dpkg-deb -x "$deb" "$scratch/deb-armhf"
-static_musl armhf "$scratch/deb-armhf/usr/bin/smfexpand"
-cmp -s "$scratch/deb-armhf/usr/bin/smfexpand" \
-  "$scratch/smfexpand-$version-armv6-linux/smfexpand" ||
-  fail "armhf: the package's program is not the armv6 tarball's"
-echo "armhf: the armv6 tarball's static program; no Depends"
 
 # The npm package: exactly the files meant, package.json's name and
 # version those of project(), its home the release's, its command the
@@ -354,7 +403,7 @@ unmet=()
 while IFS=$'\t' read -r file link; do
   case $file in
     *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
-    *.deb) arch=${file%.deb} && notices=$scratch/deb-${arch##*_}/usr/share/doc/smfexpand/notices ;;
+    *.deb) notices=$scratch/deb-$(arch_of "$file")/usr/share/doc/smfexpand/notices ;;
     *.rpm) notices=$scratch/rpm-root/usr/share/doc/smfexpand/notices ;;
     *.zip) notices=$scratch/${file%.zip}/notices ;;
     *.html) notices=$dist/$file ;;
@@ -421,8 +470,8 @@ homepage=${SMFEXPAND_HOMEPAGE:-$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cac
 contact=${SMFEXPAND_CONTACT:-$(sed -n 's/^SMFEXPAND_CONTACT:STRING=//p' "$cache")}
 [ -n "$homepage" ] && [ -n "$contact" ] || fail "no home or contact to check (SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT)"
 maintainer="smfexpand developers <$contact>"
-for arch in amd64 arm64 armhf; do
-  deb=$dist/smfexpand_${version}_$arch.deb
+for arch in "${!deb[@]}"; do
+  deb=$dist/${deb[$arch]}
   [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
     fail "$arch: Maintainer: $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
   [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
@@ -487,8 +536,8 @@ if [ "${SMFEXPAND_PUBLISH:-}" = 1 ]; then
     if found=$(grep -rlF "$placeholder" "$scratch"/deb-* "$scratch/rpm-root" "$page" "$scratch/npm"); then
       fail "a release for publishing names the placeholder $placeholder: $found"
     fi
-    for arch in amd64 arm64 armhf; do
-      dpkg-deb -I "$dist/smfexpand_${version}_$arch.deb" | grep -qF "$placeholder" &&
+    for arch in "${!deb[@]}"; do
+      dpkg-deb -I "$dist/${deb[$arch]}" | grep -qF "$placeholder" &&
         fail "$arch: the package's control names the placeholder $placeholder"
     done
     rpm -qip --changelog "$rpm_file" | grep -qF "$placeholder" &&

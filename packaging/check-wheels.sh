@@ -37,22 +37,26 @@ mkdir -p "$work"
 fail() { echo "check-wheels: $*" >&2; exit 1; }
 python=/usr/bin/python3
 
-# The wheels, by the platform whose program they hold.
+# The wheels, by the platform whose program they hold: one for each build
+# of packaging/dists.tsv with platform tags, named by them as a wheel is,
+# holding the program of that build's tarball or ZIP (build/dist/packages.tsv).
 declare -A wheel program
-wheel[x86_64]=smfexpand-$version-py3-none-manylinux_2_5_x86_64.manylinux1_x86_64.musllinux_1_1_x86_64.whl
-wheel[aarch64]=smfexpand-$version-py3-none-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl
-wheel[armv6]=smfexpand-$version-py3-none-linux_armv6l.linux_armv7l.whl
-wheel[win64]=smfexpand-$version-py3-none-win_amd64.whl
+while IFS=$'\t' read -r preset arch tags; do
+  [ "$tags" != - ] || continue
+  wheel[$arch]=smfexpand-$version-py3-none-$tags.whl
+  archive=$(awk -F'\t' -v p="$preset" '$1 == p && $3 ~ /\.(tar\.gz|zip)$/ { print $3 }' \
+    "$builds/packages.tsv")
+  case $archive in
+    *.tar.gz) top=${archive%.tar.gz} && tar -xzf "$dist/$archive" -C "$work" "$top/smfexpand" &&
+      program[$arch]=$work/$top/smfexpand ;;
+    *.zip) top=${archive%.zip} && unzip -q "$dist/$archive" "$top/smfexpand.exe" -d "$work" &&
+      program[$arch]=$work/$top/smfexpand.exe ;;
+    *) fail "$preset made no tarball or ZIP whose program its wheel holds" ;;
+  esac
+done < <(grep -v '^#' "$root/packaging/dists.tsv")
 found=$(cd "$dist" && ls -- *.whl | LC_ALL=C sort)
 expected=$(printf '%s\n' "${wheel[@]}" | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "dist/ holds the wheels $(echo $found), not $(echo $expected)"
-
-for arch in x86_64 aarch64 armv6; do
-  tar -xzf "$dist/smfexpand-$version-$arch-linux.tar.gz" -C "$work" "smfexpand-$version-$arch-linux/smfexpand"
-  program[$arch]=$work/smfexpand-$version-$arch-linux/smfexpand
-done
-unzip -q "$dist/smfexpand-$version-win64.zip" "smfexpand-$version-win64/smfexpand.exe" -d "$work"
-program[win64]=$work/smfexpand-$version-win64/smfexpand.exe
 
 timeout 300 twine check --strict "${wheel[@]/#/$dist/}" || fail "twine check fails (above)"
 epoch=$(TZ=UTC tar -tvzf "$dist/smfexpand-$version.tar.gz" --full-time | awk 'NR == 1 { print $4 " " $5 }')
@@ -110,18 +114,23 @@ echo "the wheels: twine check passes; RECORD, times, modes and METADATA sound; e
 # Installed into a fresh venv, offline; another platform's wheel refused.
 venv=$work/venv
 "$python" -m venv "$venv"
-timeout 300 "$venv/bin/pip" install --no-index --no-cache-dir -q "$dist/${wheel[x86_64]}" ||
-  fail "the x86-64 wheel does not install"
-cmp -s "$venv/bin/smfexpand" "${program[x86_64]}" || fail "the venv's smfexpand is not the release's program"
+native=$(uname -m)
+[ -n "${wheel[$native]:-}" ] || fail "no wheel for this machine's architecture, $native"
+timeout 300 "$venv/bin/pip" install --no-index --no-cache-dir -q "$dist/${wheel[$native]}" ||
+  fail "the $native wheel does not install"
+cmp -s "$venv/bin/smfexpand" "${program[$native]}" || fail "the venv's smfexpand is not the release's program"
 [ -x "$venv/bin/smfexpand" ] || fail "the venv's smfexpand cannot run"
-for arch in aarch64 armv6 win64; do
+others=()
+for arch in "${!wheel[@]}"; do
+  [ "$arch" != "$native" ] || continue
+  others+=("$arch")
   if out=$(timeout 120 "$venv/bin/pip" install --no-index --no-cache-dir "$dist/${wheel[$arch]}" 2>&1); then
     fail "pip installs the $arch wheel on x86-64"
   fi
   grep -q 'is not a supported wheel on this platform' <<<"$out" ||
     fail "pip refuses the $arch wheel, but not for its platform: $out"
 done
-echo "the x86-64 wheel installs in a fresh venv, offline; pip refuses the aarch64, armv6 and win64 wheels there"
+echo "the $native wheel installs in a fresh venv, offline; pip refuses the others (${others[*]}) there"
 
 # The tags Debian 12's pip takes on each platform (the venv's pip, its
 # vendored packaging.tags told the platform): each picks its wheel alone.

@@ -2,7 +2,8 @@
 # Checks the Windows build in BUILD (the windows preset's tree), after
 # `cpack -G ZIP` there:  packaging/check-windows.sh BUILD
 # - smfexpand.exe imports only the system's own DLLs;
-# - the ZIP holds the program, its texts and the example;
+# - the ZIP holds what its install rules lay out (check-archive-layout.sh):
+#   the program, its texts, the example and the notices;
 # - the program declares itself long-path aware;
 # - the ZIP carries the notices of what the link map says is linked in;
 # - its version resource is the version of project() (check-version-resource.sh).
@@ -19,11 +20,8 @@ echo "smfexpand.exe imports: $dlls"
 
 zips=("$build"/smfexpand-*-win64.zip)
 [ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || fail "not one ZIP in $build"
-contents=$(unzip -Z1 "${zips[0]}")
-echo "$contents"
-for f in smfexpand.exe README.txt LICENSE.txt CHANGELOG.txt smfexpand-manual.txt examples/scale.mid; do
-  grep -q "/$f\$" <<<"$contents" || fail "the ZIP has no $f"
-done
+unzip -Z1 "${zips[0]}"
+"$(dirname "$0")/check-archive-layout.sh" "${zips[0]}" "$build"
 grep -q longPathAware "$build/smfexpand.exe" || fail "no long-path declaration"
 
 unzipped=$build/check-windows-unzipped

@@ -12,6 +12,11 @@
 # Each build is a dist-* preset of CMakePresets.json, in build/dist/PRESET:
 # CMake knows the compilers, and the emulator (qemu-user, Wine) through
 # which the preset's one test, runs_the_example, runs the packaged program.
+# The builds that make packages, their architectures and their wheels'
+# platform tags are the table packaging/dists.tsv; cpack makes each one's
+# packages by its preset's generators (CPACK_GENERATOR) and the install
+# rules' layout (cmake/package.cmake), and release.sh takes the files cpack
+# says it made, recording them in build/dist/packages.tsv for the checks.
 #
 # Reproducible: every time stamp is the commit's (SOURCE_DATE_EPOCH), build
 # paths stay out of the programs, archives have sorted names and fixed
@@ -100,7 +105,7 @@ check_example() {
   echo "runs the example: $2"
 }
 
-# Sets the archive's files to the commit's time and plain modes.
+# Sets the folder's files to the commit's time and plain modes.
 normalise() {
   find "$1" -type d -exec chmod 0755 {} +
   find "$1" -type f -exec chmod 0644 {} +
@@ -108,115 +113,117 @@ normalise() {
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-tar_gz() {  # tar_gz OUT DIR (DIR relative to the current folder)
-  tar --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
-    --mtime="@$SOURCE_DATE_EPOCH" -cf - "$2" | gzip -n9 >"$1"
+# The release's builds and what each makes: packaging/dists.tsv, read on
+# its own descriptor (3), as the builds may read their standard input.
+builds() { grep -v '^#' "$root/packaging/dists.tsv"; }
+# What cpack made, by preset: "PRESET<TAB>ARCH<TAB>FILE" lines, for
+# check-dist.sh and check-wheels.sh.
+record=$work/packages.tsv
+: >"$record"
+# made PRESET ARCH FILE: FILE of dist/ came of PRESET's build; its program's
+# link map is the build's, for the SBOM.
+made() {
+  printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$record"
+  printf '%s\t%s\n' "$3" "$work/$1/smfexpand.map" >>"$links"
 }
 
-# The static programs, one tarball each: any Linux of the architecture,
-# linked with musl (MIT), not glibc. 32-bit ARM is built for ARMv6 (armel),
-# so that the Pi 1 and Zero run it too, and checked on an emulated ARM1176.
-for arch in x86_64 aarch64 armv6; do
-  preset=dist-static-$arch
-  say "$arch: static program"
-  build "$preset"
-  version=$(cat "$work/$preset/version.txt")
-  stage=$work/stage-$arch
-  top=smfexpand-$version-$arch-linux
-  cmake --install "$work/$preset" --prefix "$stage/usr" --strip >/dev/null
-  mkdir -p "$work/tar-$arch/$top/examples"
-  cp "$stage/usr/bin/smfexpand" "$stage/usr/share/man/man1/smfexpand.1.gz" \
-    "$work/$preset/archive/README.md" LICENSE CHANGELOG.md "$work/tar-$arch/$top/"
-  cp examples/README.md examples/scale.mid examples/scale-expanded.mid \
-    "$work/tar-$arch/$top/examples/"
-  # The notices of what the link took in (notices/components.json).
-  mkdir -p "$work/tar-$arch/$top/notices"
-  for notice in $(node packaging/linked-notices.mjs "$work/$preset/smfexpand.map"); do
-    cp "notices/$notice" "$work/tar-$arch/$top/notices/"
-  done
-  printf '%s\t%s\n' "$top.tar.gz" "$work/$preset/smfexpand.map" >>"$links"
-  normalise "$work/tar-$arch/$top"
-  (cd "$work/tar-$arch" && tar_gz "$dist/$top.tar.gz" "$top")
-  file "$work/tar-$arch/$top/smfexpand"
-  if readelf -d "$work/tar-$arch/$top/smfexpand" | grep -q NEEDED; then
-    echo "$arch: the static program needs shared libraries" >&2
+# cpack makes each build's packages, by the generators of its preset
+# (CPACK_GENERATOR) and the layout of its install rules (cmake/package.cmake),
+# in build/dist/packages/PRESET; release.sh takes the files cpack says it
+# made, by their names. rpmbuild takes no path with white space in it:
+# where the build tree's has some, the packages are made in a folder of
+# their own elsewhere.
+packages=$work/packages
+if [[ $packages =~ [[:space:]] ]]; then
+  packages=$(mktemp -d "${TMPDIR:-/tmp}/smfexpand-packages.XXXXXX")
+  [[ ! $packages =~ [[:space:]] ]]
+  trap 'rm -rf "$packages"' EXIT
+fi
+cpack_preset() {  # cpack_preset PRESET: the packages' paths, a line each
+  if ! cpack --config "$work/$1/CPackConfig.cmake" -B "$packages/$1" \
+    >"$work/$1.cpack.log" 2>&1; then
+    tail -n 20 "$work/$1.cpack.log" >&2
     exit 1
   fi
-  check_example "$preset" "$work/tar-$arch/$top/smfexpand"
-done
+  sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$work/$1.cpack.log"
+}
 
-# The Debian packages, for Debian's own architectures. armhf holds the
-# static ARMv6 program (dist-deb-armhf is dist-static-armv6 packaged):
-# Raspberry Pi OS 32-bit calls the Pi 1 and Zero armhf too, and Debian's
-# armhf libraries are ARMv7 code. Its example runs on an emulated ARM1176.
-for arch in amd64 arm64 armhf; do
-  preset=dist-deb-$arch
-  say "$arch: Debian package"
+# Each build, then its packages, each unpacked as a user would, and the
+# example run on the program unpacked:
+# - the static programs (dist-static-*), a tarball each: any Linux of the
+#   architecture, linked with musl (MIT), not glibc. 32-bit ARM is built
+#   for ARMv6 (armel), so that the Pi 1 and Zero run it too, and checked
+#   on an emulated ARM1176;
+# - the Debian packages (dist-deb-*), for Debian's own architectures, and
+#   the RPM beside amd64's. armhf holds the static ARMv6 program
+#   (dist-deb-armhf is dist-static-armv6 packaged): Raspberry Pi OS 32-bit
+#   calls the Pi 1 and Zero armhf too, and Debian's armhf libraries are
+#   ARMv7 code. Its example runs on an emulated ARM1176;
+# - the Windows ZIP (dist-windows), its example under Wine.
+declare -A program
+debs=() rpms=()
+while IFS=$'\t' read -r -u 3 preset arch wheel; do
+  say "$preset ($arch)"
   build "$preset"
-  (cd "$work/$preset" && cpack -G DEB >/dev/null)
-  deb=smfexpand_${version}_$arch.deb
-  cp "$work/$preset/$deb" "$dist/"
-  printf '%s\t%s\n' "$deb" "$work/$preset/smfexpand.map" >>"$links"
-  dpkg-deb -I "$dist/$deb" | grep -E 'Architecture|Depends'
-  dpkg-deb -x "$dist/$deb" "$work/unpacked-$arch"
-  check_example "$preset" "$work/unpacked-$arch/usr/bin/smfexpand"
-done
-
-say "RPM (x86_64)"
-# rpmbuild takes no path with white space in it: where the build tree's
-# has some, the RPM is made in a folder of its own elsewhere.
-rpm_dir=$work/rpm
-if [[ $rpm_dir =~ [[:space:]] ]]; then
-  rpm_dir=$(mktemp -d "${TMPDIR:-/tmp}/smfexpand-rpm.XXXXXX")
-  [[ ! $rpm_dir =~ [[:space:]] ]]
-  trap 'rm -rf "$rpm_dir"' EXIT
-fi
-(cd "$work/dist-deb-amd64" && cpack -G RPM -B "$rpm_dir" >/dev/null)
-rpm_file=smfexpand-$version-1.x86_64.rpm
-cp "$rpm_dir/$rpm_file" "$dist/"
-printf '%s\t%s\n' "$rpm_file" "$work/dist-deb-amd64/smfexpand.map" >>"$links"
-rpm -qlp "$dist/$rpm_file"
-
-say "Windows ZIP"
-build dist-windows
-(cd "$work/dist-windows" && cpack -G ZIP >/dev/null)
-zip=smfexpand-$version-win64.zip
-cp "$work/dist-windows/$zip" "$dist/"
-printf '%s\t%s\n' "$zip" "$work/dist-windows/smfexpand.map" >>"$links"
-unzip -Z1 "$dist/$zip"
-unzip -q "$dist/$zip" -d "$work/unzipped"
-check_example dist-windows "$work/unzipped/smfexpand-$version-win64/smfexpand.exe"
+  version=$(cat "$work/$preset/version.txt")
+  files=$(cpack_preset "$preset")
+  [ -n "$files" ] || { echo "release.sh: cpack made no package of $preset" >&2; exit 1; }
+  while read -r -u 4 path; do
+    file=${path##*/}
+    cp "$path" "$dist/"
+    made "$preset" "$arch" "$file"
+    unpacked=$work/unpacked/$file
+    mkdir -p "$unpacked"
+    case $file in
+      *.tar.gz)
+        tar -xzf "$dist/$file" -C "$unpacked"
+        program[$preset]=$unpacked/${file%.tar.gz}/smfexpand
+        file "${program[$preset]}"
+        if readelf -d "${program[$preset]}" | grep -q NEEDED; then
+          echo "$arch: the static program needs shared libraries" >&2
+          exit 1
+        fi ;;
+      *.deb)
+        debs+=("$dist/$file")
+        dpkg-deb -I "$dist/$file" | grep -E 'Architecture|Depends'
+        dpkg-deb -x "$dist/$file" "$unpacked"
+        program[$preset]=$unpacked/usr/bin/smfexpand ;;
+      *.rpm)
+        rpms+=("$dist/$file")
+        rpm -qlp "$dist/$file" ;;
+      *.zip)
+        unzip -Z1 "$dist/$file"
+        unzip -q "$dist/$file" -d "$unpacked"
+        program[$preset]=$unpacked/${file%.zip}/smfexpand.exe ;;
+      *) echo "release.sh: cpack made $file of $preset, which release.sh does not know" >&2
+        exit 1 ;;
+    esac
+  done 4<<<"$files"
+  [ -n "${program[$preset]:-}" ] || { echo "release.sh: $preset packaged no program" >&2; exit 1; }
+  check_example "$preset" "${program[$preset]}"
+done 3< <(builds)
 
 say "Python wheels"
 # One wheel per platform, holding the program of its tarball or ZIP as the
-# script pip puts on PATH (packaging/wheel.py). The static programs need no
-# libc: x86-64 takes the lowest manylinux tag, aarch64 the lowest its glibc
-# has (2.17), both musllinux_1_1; 32-bit ARM the tags of Raspberry Pi OS's
-# pip, on ARMv6 (Pi 1, Zero) and on ARMv7 or a 64-bit kernel (armv7l).
+# script pip puts on PATH (packaging/wheel.py), with the platform tags of
+# packaging/dists.tsv. The static programs need no libc: x86-64 takes the
+# lowest manylinux tag, aarch64 the lowest its glibc has (2.17), both
+# musllinux_1_1; 32-bit ARM the tags of Raspberry Pi OS's pip, on ARMv6
+# (Pi 1, Zero) and on ARMv7 or a 64-bit kernel (armv7l).
 cache=$work/dist-deb-amd64/CMakeCache.txt
-for pair in \
-  x86_64:manylinux_2_5_x86_64.manylinux1_x86_64.musllinux_1_1_x86_64 \
-  aarch64:manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64 \
-  armv6:linux_armv6l.linux_armv7l win64:win_amd64; do
-  arch=${pair%%:*}
-  if [ "$arch" = win64 ]; then
-    program=$work/unzipped/smfexpand-$version-win64/smfexpand.exe
-    map=$work/dist-windows/smfexpand.map
-  else
-    program=$work/tar-$arch/smfexpand-$version-$arch-linux/smfexpand
-    map=$work/dist-static-$arch/smfexpand.map
-  fi
+while IFS=$'\t' read -r -u 3 preset arch tags; do
+  [ "$tags" != - ] || continue
   notices=()
-  for notice in $(node packaging/linked-notices.mjs "$map"); do
+  for notice in $(node packaging/linked-notices.mjs "$work/$preset/smfexpand.map"); do
     notices+=(--notice "notices/$notice")
   done
-  wheel=$(python3 packaging/wheel.py --version "$version" --platform "${pair#*:}" \
-    --program "$program" --out "$dist" "${notices[@]}" \
+  wheel=$(python3 packaging/wheel.py --version "$version" --platform "$tags" \
+    --program "${program[$preset]}" --out "$dist" "${notices[@]}" \
     --homepage "$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cache")" \
     --contact "$(sed -n 's/^SMFEXPAND_CONTACT:STRING=//p' "$cache")")
-  printf '%s\t%s\n' "$wheel" "$map" >>"$links"
+  made "$preset" "$arch" "$wheel"
   unzip -Z1 "$dist/$wheel" | sed "s|^|$wheel: |"
-done
+done 3< <(builds)
 
 say "web page"
 build dist-web
@@ -239,8 +246,8 @@ git archive --format=tar --prefix="smfexpand-$version/" HEAD |
   gzip -n9 >"$dist/smfexpand-$version.tar.gz"
 
 say "checks"
-"$root/packaging/lint-debian.sh" "$dist"/*.deb
-rpmlint -c "$root/packaging/rpmlint.toml" "$dist/$rpm_file" |
+"$root/packaging/lint-debian.sh" "${debs[@]}"
+rpmlint -c "$root/packaging/rpmlint.toml" "${rpms[@]}" |
   tee "$work/rpmlint.log"
 grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log"
 

@@ -11,6 +11,12 @@
 # - cmake/zip_without_owner.pl: two ZIPs of the same files owned by two
 #   users become the same bytes, with no owner field, and unzip reads the
 #   same files from them;
+# - cmake/archive_post_build.cmake: the tarball cpack makes of a small
+#   project, under two umasks and file times, is the same bytes, owned by
+#   0, in plain modes, at the release's time;
+# - check-archive-layout.sh passes that tarball, and fails one holding a
+#   file its install rules do not lay out, or lacking one they do, naming
+#   the file;
 # - release.sh with SMFEXPAND_PUBLISH=1 refuses at once, naming the
 #   setting, while the home or the contact is a placeholder or there is no
 #   key, and leaves dist/ as it was.
@@ -169,6 +175,68 @@ if cmp -s "$work/zip/root.zip" "$work/zip/other.zip" && [ "$status" -eq 0 ] &&
   pass "zip_without_owner.pl: two users' ZIPs become one, without owner fields, the same files inside"
 else
   fail "zip_without_owner.pl: $(cat "$work/unzip-test.out")"
+fi
+
+# --- archive_post_build.cmake and check-archive-layout.sh, on a small
+# project laid out by install rules (two texts and a program), packed by
+# cpack as a tarball.
+small=$work/small
+mkdir -p "$small/src"
+printf 'read me\n' >"$small/src/README.md"
+printf 'example\n' >"$small/src/example.mid"
+printf '#!/bin/sh\n' >"$small/src/tool"
+cat >"$small/src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.18)
+project(small VERSION 9.9.9 LANGUAGES NONE)
+install(PROGRAMS tool DESTINATION .)
+install(FILES README.md DESTINATION .)
+install(FILES example.mid DESTINATION examples)
+set(CPACK_GENERATOR TGZ)
+set(CPACK_PACKAGE_FILE_NAME small-9.9.9-arch-linux)
+set(CPACK_SMFEXPAND_TAR tar)
+set(CPACK_SMFEXPAND_GZIP gzip)
+set(CPACK_POST_BUILD_SCRIPTS "$root/cmake/archive_post_build.cmake")
+include(CPack)
+CMAKE
+small_pack() {  # small_pack NAME UMASK: cpack's tarball, as $small/NAME.tar.gz
+  rm -rf "$small/build"
+  (umask "$2" && touch -d "@$((1700000000 + 10#$2))" "$small/src/"* &&
+    cmake -S "$small/src" -B "$small/build" >/dev/null &&
+    cd "$small/build" && SOURCE_DATE_EPOCH=1700000000 timeout 120 cpack >/dev/null) &&
+    cp "$small/build/small-9.9.9-arch-linux.tar.gz" "$small/$1.tar.gz"
+}
+if small_pack second 077 && small_pack first 022; then
+  listing=$(TZ=UTC tar -tvzf "$small/first.tar.gz" --full-time | awk '{ print $1, $2, $4, $5, $6 }')
+  expected="drwxr-xr-x 0/0 2023-11-14 22:13:20 small-9.9.9-arch-linux/
+-rw-r--r-- 0/0 2023-11-14 22:13:20 small-9.9.9-arch-linux/README.md
+drwxr-xr-x 0/0 2023-11-14 22:13:20 small-9.9.9-arch-linux/examples/
+-rw-r--r-- 0/0 2023-11-14 22:13:20 small-9.9.9-arch-linux/examples/example.mid
+-rwxr-xr-x 0/0 2023-11-14 22:13:20 small-9.9.9-arch-linux/tool"
+  if cmp -s "$small/first.tar.gz" "$small/second.tar.gz" && [ "$listing" = "$expected" ]; then
+    pass "archive_post_build.cmake: one tarball under two umasks and file times; owner 0, plain modes, the release's time"
+  else
+    fail "archive_post_build.cmake: the two tarballs differ, or list as: $listing"
+  fi
+  run layout-same 60 "$root/packaging/check-archive-layout.sh" "$small/first.tar.gz" "$small/build"
+  [ "$status" -eq 0 ] && says layout-same 'the 3 files its install rules lay out' &&
+    pass "check-archive-layout: passes the tarball cpack made" ||
+    fail "check-archive-layout on cpack's tarball: $status $(cat "$work/layout-same.out")"
+  mkdir -p "$small/planted"
+  tar -xzf "$small/first.tar.gz" -C "$small/planted"
+  printf 'stray\n' >"$small/planted/small-9.9.9-arch-linux/stray.txt"
+  tar -czf "$small/extra.tar.gz" -C "$small/planted" small-9.9.9-arch-linux
+  rm "$small/planted/small-9.9.9-arch-linux/stray.txt" "$small/planted/small-9.9.9-arch-linux/examples/example.mid"
+  tar -czf "$small/missing.tar.gz" -C "$small/planted" small-9.9.9-arch-linux
+  run layout-extra 60 "$root/packaging/check-archive-layout.sh" "$small/extra.tar.gz" "$small/build"
+  [ "$status" -ne 0 ] && says layout-extra 'archive only: stray.txt' &&
+    pass "check-archive-layout: names a file no install rule lays out" ||
+    fail "check-archive-layout on an extra file: $status $(cat "$work/layout-extra.out")"
+  run layout-missing 60 "$root/packaging/check-archive-layout.sh" "$small/missing.tar.gz" "$small/build"
+  [ "$status" -ne 0 ] && says layout-missing 'installed only: examples/example.mid' &&
+    pass "check-archive-layout: names a file the archive lacks" ||
+    fail "check-archive-layout on a missing file: $status $(cat "$work/layout-missing.out")"
+else
+  fail "cpack could not pack the small project"
 fi
 
 # --- release.sh SMFEXPAND_PUBLISH=1: refused before anything is built
