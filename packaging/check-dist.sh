@@ -87,6 +87,7 @@ while IFS=$'\t' read -r preset arch _; do
 done < <(grep -v '^#' "$here/dists.tsv")
 ((${#tarball[@]})) && ((${#deb[@]})) && [ -n "$rpm_name" ] && [ -n "$zip_file" ] ||
   fail "the release lacks a kind of package: tarballs ${!tarball[*]}, .debs ${!deb[*]}, RPM $rpm_name, ZIP $zip_file"
+readonly tarball deb rpm_name zip_file
 # arch_of FILE, preset_of FILE: the architecture and the preset of the
 # build that made FILE; toolchain_of PRESET: its build's toolchain file.
 arch_of() { awk -F'\t' -v f="$1" '$3 == f { print $2 }' "$builds/packages.tsv"; }
@@ -471,11 +472,11 @@ contact=${SMFEXPAND_CONTACT:-$(sed -n 's/^SMFEXPAND_CONTACT:STRING=//p' "$cache"
 [ -n "$homepage" ] && [ -n "$contact" ] || fail "no home or contact to check (SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT)"
 maintainer="smfexpand developers <$contact>"
 for arch in "${!deb[@]}"; do
-  deb=$dist/${deb[$arch]}
-  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
-    fail "$arch: Maintainer: $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
-  [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
-    fail "$arch: Homepage: $(dpkg-deb -f "$deb" Homepage), not $homepage"
+  package=$dist/${deb[$arch]}
+  [ "$(dpkg-deb -f "$package" Maintainer)" = "$maintainer" ] ||
+    fail "$arch: Maintainer: $(dpkg-deb -f "$package" Maintainer), not $maintainer"
+  [ "$(dpkg-deb -f "$package" Homepage)" = "$homepage" ] ||
+    fail "$arch: Homepage: $(dpkg-deb -f "$package" Homepage), not $homepage"
   doc=$scratch/deb-$arch/usr/share/doc/smfexpand
   grep -qxF "Upstream-Contact: $maintainer" "$doc/copyright" ||
     fail "$arch: the copyright's $(grep Upstream-Contact "$doc/copyright")"
@@ -537,7 +538,8 @@ if [ "${SMFEXPAND_PUBLISH:-}" = 1 ]; then
       fail "a release for publishing names the placeholder $placeholder: $found"
     fi
     for arch in "${!deb[@]}"; do
-      dpkg-deb -I "$dist/${deb[$arch]}" | grep -qF "$placeholder" &&
+      control=$(dpkg-deb -I "$dist/${deb[$arch]}") || fail "$arch: dpkg-deb cannot read ${deb[$arch]}"
+      grep -qF "$placeholder" <<<"$control" &&
         fail "$arch: the package's control names the placeholder $placeholder"
     done
     rpm -qip --changelog "$rpm_file" | grep -qF "$placeholder" &&
