@@ -341,3 +341,35 @@ describe('a folder holding a name that begins with a dot', () => {
     });
   }
 });
+
+// A real drag of files from outside the browser, over the X server the
+// suite's WebKit runs on (Chromium and Firefox run headless here). This
+// WebKitGTK gives the page only the drop's text/uri-list, none of its
+// files, and the page then says "0 MIDI files found.", as if the folder
+// had held none.
+describe('a real drag of files from outside the browser onto the page', () => {
+  const todo = webkit && 'WebKitGTK gives a page none of a drop\'s files, and the page says "0 MIDI files found."';
+  test('gives them, or says that the browser gave none and how to give them', { todo }, async (t) => {
+    if (!webkit) {
+      t.skip(`the suite drags over a display in WebKit only (${browserName} runs headless)`);
+      return;
+    }
+    const { page } = await openPage(serverUrl);
+    const tree = collectionTree();
+    await page.dragFiles([tree, join(examples, 'scale.mid')], { x: 200, y: 200 });
+    await page.waitForFunction(() => document.getElementById('intake').textContent !== ''
+      && !/…/.test(document.getElementById('intake').textContent));
+    const words = await page.$eval('#intake', (p) => p.textContent);
+    if ((await rowsOf(page)).length === 0) {
+      // Nothing was given to the page: no count of what it never saw, and
+      // the buttons that take the files.
+      assert.doesNotMatch(words, / found/);
+      assert.match(words, /“Choose MIDI files”|“Choose a folder”/);
+    } else {
+      await waitForRows(page, 4);
+      assert.deepEqual((await rowsOf(page)).map((row) => row.name),
+        ['My MIDI/Folk/Ballads/theme.mid', 'My MIDI/bad.mid', 'My MIDI/song.kar', 'scale.mid']);
+    }
+    await page.close();
+  });
+});
