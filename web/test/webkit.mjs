@@ -215,10 +215,16 @@ class Page {
     const target = { x: rect.x + rect.width - innerWidth + x, y: rect.y + rect.height - innerHeight + y };
     const pointer = (...args) => execFileSync('xdotool', args.map(String),
       { env: this.env, timeout: 5000, killSignal: 'SIGKILL', stdio: ['ignore', 'ignore', 'pipe'] });
-    const source = spawn(python, [dragSource, rect.x + rect.width + 20, rect.y + 20, 25, ...paths],
+    // The drag source goes beside the window, or below it where the
+    // screen has no room beside.
+    const screenWidth = await this.evaluate(() => window.screen.width);
+    const at = rect.x + rect.width + 200 <= screenWidth ? [rect.x + rect.width + 20, rect.y + 20]
+      : [rect.x + 20, rect.y + rect.height + 20];
+    const source = spawn(python, [dragSource, ...at, 25, ...paths],
       { env: this.env, stdio: ['ignore', 'pipe', 'pipe'], timeout: 30000, killSignal: 'SIGKILL' });
     let said = '';
     let errors = '';
+    let held = false;
     const lookers = new Set();
     source.stdout.on('data', (chunk) => {
       said = (said + chunk).slice(-65536);
@@ -241,8 +247,10 @@ class Page {
       const [, sx, sy, sw, sh] = (await told(/ready (\d+) (\d+) (\d+) (\d+)\n/)).map(Number);
       const start = { x: sx + Math.floor(sw / 2), y: sy + Math.floor(sh / 2) };
       const ended = told(/\bend\n/);
+      ended.catch(() => {});
       pointer('mousemove', start.x, start.y);
       pointer('mousedown', 1);
+      held = true;
       // A drag starts once the pointer has moved far enough with the
       // button held; the target answers each position it is told.
       for (let step = 1; step <= 20; step++) {
@@ -255,6 +263,7 @@ class Page {
         await sleep(50);
       }
       pointer('mouseup', 1);
+      held = false;
       await ended;
       if (/\bfailed\b/.test(said) || !/\bsent\n/.test(said)) {
         throw new Error(`the drop took no files: ${said} ${errors}`);
@@ -262,6 +271,8 @@ class Page {
       // It quits a moment after the drag ends.
       await Promise.race([new Promise((done) => source.on('exit', done)), sleep(2000)]);
     } finally {
+      // No button is left held for the next test.
+      if (held) pointer('mouseup', 1);
       source.kill('SIGKILL');
     }
   }
