@@ -17,11 +17,11 @@ gi.require_version('Gdk', '3.0')
 from gi.repository import Gdk, GLib, Gtk, Gio  # noqa: E402
 
 
-def say(line):
+def say(line: str) -> None:
     print(line, flush=True)
 
 
-def main(argv):
+def main(argv: list[str]) -> int:
     x, y, seconds = int(argv[1]), int(argv[2]), int(argv[3])
     uris = [Gio.File.new_for_path(path).get_uri() for path in argv[4:]]
     status = {'code': 2}
@@ -37,23 +37,24 @@ def main(argv):
                         [Gtk.TargetEntry.new('text/uri-list', 0, 0)],
                         Gdk.DragAction.COPY)
 
-    def data_get(_widget, _context, selection, _info, _time):
+    def data_get(_widget: Gtk.Widget, _context: Gdk.DragContext, selection: Gtk.SelectionData,
+                 _info: int, _time: int) -> None:
         selection.set_uris(uris)
         say('sent')
 
-    def drag_end(_widget, _context):
+    def drag_end(_widget: Gtk.Widget, _context: Gdk.DragContext) -> None:
         say('end')
         if status['code'] == 2:
             status['code'] = 0
         # The target may still be reading the data: quit a moment after.
         GLib.timeout_add(200, Gtk.main_quit)
 
-    def drag_failed(_widget, _context, result):
+    def drag_failed(_widget: Gtk.Widget, _context: Gdk.DragContext, result: Gtk.DragResult) -> bool:
         say(f'failed {int(result)}')
         status['code'] = 1
         return False
 
-    def mapped(widget, _event):
+    def mapped(widget: Gtk.Widget, _event: Gdk.Event) -> bool:
         allocation = widget.get_allocation()
         origin = widget.get_window().get_origin()
         say(f'ready {origin.x} {origin.y} {allocation.width} {allocation.height}')
