@@ -37,8 +37,8 @@ const otherFiles = (n) => (n === 1 ? '1 other file' : `${n} other files`);
 // Files and folders dropped on the page. Chromium: a drag through the
 // DevTools protocol, carrying the files themselves. WebKit: a real drag of
 // files over the X server reaches the page, but WebKitGTK gives the page
-// its text/uri-list alone and none of its files (in this WebKit a drop
-// never lets the page see a file, by design). So the page's drop handler
+// its text/uri-list alone and none of its files (this WebKitGTK, 2.50,
+// lets no page see a file dropped on it). So the page's drop handler
 // is given a drop event whose DataTransfer holds the File objects WebKit
 // makes of the paths (through its driver and a file input of the suite's):
 // a folder's entry (webkitGetAsEntry) is then WebKit's own
