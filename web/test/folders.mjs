@@ -8,12 +8,63 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows, expand,
-  downloadZip, runCli, rowsOf, hold, release,
+  downloadZip, runCli, rowsOf, hold, release, finalStates,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
 const chromium = browserName === 'chromium';
 const example = () => readFileSync(join(examples, 'scale.mid'));
+
+// A folder given through the folder button. Chromium's driver sets it on
+// the button's input. WebKit's cannot: it sets a file input's files
+// itself, and a folder given so is a file of 0 bytes. There the folder is
+// dropped onto the button's input by a real drag over the X server, and
+// WebKit lists it as it does a folder its chooser gives (webkit.mjs).
+async function chooseFolder(page, folder) {
+  const input = await page.$('#folder');
+  if (webkit) await input.dropFiles(folder);
+  else await input.uploadFile(folder);
+}
+
+// WebKit leaves out of a folder, chosen or dropped, every file and folder
+// whose name begins with "." (its listings skip them as hidden), and the
+// page is not told: here a "._" companion and a folder "...". What each
+// test expects of WebKit leaves them out; that the page should say so is
+// the todo test at the end.
+const listed = (path) => !(webkit && path.split('/').some((part) => part.startsWith('.')));
+const otherFiles = (n) => (n === 1 ? '1 other file' : `${n} other files`);
+
+// Files and folders dropped on the page. Chromium: a drag through the
+// DevTools protocol, carrying the files themselves. WebKit: a real drag of
+// files over the X server reaches the page, but WebKitGTK gives the page
+// its text/uri-list alone and none of its files (this WebKitGTK, 2.50,
+// lets no page see a file dropped on it). So the page's drop handler
+// is given a drop event whose DataTransfer holds the File objects WebKit
+// makes of the paths (through its driver and a file input of the suite's):
+// a folder's entry (webkitGetAsEntry) is then WebKit's own
+// FileSystemDirectoryEntry of the folder on disk, which the page walks.
+async function dropOnPage(page, paths) {
+  if (webkit) {
+    await page.evaluate(() => {
+      const input = Object.assign(document.createElement('input'), { type: 'file', multiple: true, id: 'suite-drop' });
+      document.body.append(input);
+    });
+    await (await page.$('#suite-drop')).uploadFile(...paths);
+    await page.evaluate(() => {
+      const input = document.getElementById('suite-drop');
+      const transfer = new DataTransfer();
+      for (const file of input.files) transfer.items.add(file);
+      input.remove();
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    return;
+  }
+  const cdp = await page.createCDPSession();
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+  }
+}
 
 // A folder as a collection has it: MIDI files under other names and in
 // subfolders, a macOS companion file, a file that is not MIDI.
@@ -50,14 +101,12 @@ describe('folders', () => {
 
   test('a chosen folder gives every MIDI file inside, and the ZIP keeps its folders', async (t) => {
     const { page } = await openPage(serverUrl);
-    if (firefox || webkit) {
-      t.skip(firefox
-        ? 'WebDriver BiDi in this Firefox refuses a folder for a file input (setFiles fails)'
-        : 'WebKit\'s WebDriver cannot choose a folder for a file input');
+    if (firefox) {
+      t.skip('WebDriver BiDi in this Firefox refuses a folder for a file input (setFiles fails)');
       await page.close();
       return;
     }
-    await (await page.$('#folder')).uploadFile(makeTree());
+    await chooseFolder(page, makeTree());
     await waitForRows(page, 3);
     const rows = await page.$$eval('#results tbody tr', (all) => all.map((r) =>
       [r.dataset.name, r.querySelector('a[download]')?.getAttribute('download')]));
@@ -71,18 +120,14 @@ describe('folders', () => {
 });
 
 describe('folders dragged onto the page opened from disk', () => {
-  test('a real drag of a real folder gives its MIDI files, each as the command line does', async (t) => {
-    if (!chromium) {
-      t.skip(`${browserName}'s driver cannot drag files from disk onto a page`);
+  test('a real folder dropped gives its MIDI files, each as the command line does', async (t) => {
+    if (firefox) {
+      t.skip('Firefox\'s driver cannot drag files from disk onto a page');
       return;
     }
     const { page } = await openPage(pathToFileURL(pagePath).href);
     const tree = collectionTree();
-    const cdp = await page.createCDPSession();
-    const data = { items: [], files: [tree, join(examples, 'scale.mid')], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop']) {
-      await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
-    }
+    await dropOnPage(page, [tree, join(examples, 'scale.mid')]);
     await waitForRows(page, 4);
     const rows = await rowsOf(page);
     assert.deepEqual(rows.map((row) => row.name),
@@ -90,10 +135,16 @@ describe('folders dragged onto the page opened from disk', () => {
     // A single download carries the file's own name; the ZIP, the folders.
     assert.deepEqual(rows.map((row) => row.download),
       ['theme-expanded.mid', null, 'song-expanded.kar', 'scale-expanded.mid']);
-    // Read through its handles (its entries are refused from disk): the
-    // page says the browser may have left names out.
-    assert.match(await page.$eval('#intake', (p) => p.textContent),
-      /^4 MIDI files found, 2 other files skipped\. This browser leaves out .* there may be more\./);
+    const words = await page.$eval('#intake', (p) => p.textContent);
+    if (chromium) {
+      // Read through its handles (its entries are refused from disk): the
+      // page says the browser may have left names out.
+      assert.match(words, /^4 MIDI files found, 2 other files skipped\. This browser leaves out .* there may be more\./);
+    } else {
+      // WebKit gives its entries from disk too, which list every name but
+      // the companion "._theme.mid".
+      assert.equal(words, '4 MIDI files found, 1 other file skipped.');
+    }
     const { entries } = await downloadZip(page);
     assert.deepEqual(Object.keys(entries), ['My MIDI/Folk/Ballads/theme-expanded.mid',
       'My MIDI/song-expanded.kar', 'scale-expanded.mid']);
@@ -103,8 +154,8 @@ describe('folders dragged onto the page opened from disk', () => {
   });
 
   test('a chosen folder with no MIDI file says so, and the ZIP of one folder is named after it', async (t) => {
-    if (!chromium) {
-      t.skip(`${browserName}'s driver cannot choose a folder for a file input`);
+    if (firefox) {
+      t.skip('Firefox\'s driver cannot choose a folder for a file input');
       return;
     }
     const { page } = await openPage(pathToFileURL(pagePath).href);
@@ -112,12 +163,12 @@ describe('folders dragged onto the page opened from disk', () => {
     mkdirSync(empty);
     writeFileSync(join(empty, 'notes.txt'), 'not MIDI');
     writeFileSync(join(empty, '._tune.mid'), 'attributes');
-    await (await page.$('#folder')).uploadFile(empty);
+    await chooseFolder(page, empty);
     await page.waitForFunction(() => document.getElementById('intake').textContent !== '');
     assert.equal(await page.$eval('#intake', (p) => p.textContent),
-      'No MIDI file in “Only notes”: 2 other files skipped.');
+      `No MIDI file in “Only notes”: ${otherFiles(listed('._tune.mid') ? 2 : 1)} skipped.`);
     assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
-    await (await page.$('#folder')).uploadFile(collectionTree('Songs'));
+    await chooseFolder(page, collectionTree('Songs'));
     await waitForRows(page, 3);
     const zip = await downloadZip(page);
     assert.equal(zip.name, 'Songs-expanded.zip');
@@ -147,7 +198,7 @@ function oddTree() {
   return tree;
 }
 const oddPaths = [...oddNames.map((name) => `Odd/${name}`),
-  ...oddFolders.map((folder) => `Odd/${folder}/in.mid`)].sort();
+  ...oddFolders.map((folder) => `Odd/${folder}/in.mid`)].filter(listed).sort();
 const sorted = (rows) => rows.map((row) => row.name).sort();
 
 describe('a folder whose names Chromium\'s folder handles leave out', () => {
@@ -155,16 +206,20 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
     const url = () => (from === 'served' ? serverUrl : pathToFileURL(pagePath).href);
 
     test(`${from}: the folder button takes every file, though the browser has a folder picker`, async (t) => {
-      if (!chromium) {
-        t.skip(`${browserName}'s driver cannot choose a folder for a file input`);
+      if (firefox) {
+        t.skip('Firefox\'s driver cannot choose a folder for a file input');
         return;
       }
       const { page } = await openPage(url());
       const tree = oddTree();
-      // The button is the file input, as a user clicks it.
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
-        page.click('label[for=folder]')]);
-      await chooser.accept([tree]);
+      if (chromium) {
+        // The button is the file input, as a user clicks it.
+        const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+          page.click('label[for=folder]')]);
+        await chooser.accept([tree]);
+      } else {
+        await chooseFolder(page, tree);
+      }
       await waitForRows(page, oddPaths.length);
       const rows = await rowsOf(page);
       assert.deepEqual(sorted(rows), oddPaths);
@@ -176,8 +231,8 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
     });
 
     test(`${from}: a dropped folder gives every file, or the page says the browser hid some and how to give them`, async (t) => {
-      if (!chromium) {
-        t.skip(`${browserName}'s driver cannot drag files from disk onto a page`);
+      if (firefox) {
+        t.skip('Firefox\'s driver cannot drag files from disk onto a page');
         return;
       }
       const { page } = await openPage(url());
@@ -185,18 +240,15 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       // Held back, the run cannot end (and be announced) before the words
       // found are read.
       await hold(page, 0);
-      const cdp = await page.createCDPSession();
-      const data = { items: [], files: [tree], dragOperationsMask: 1 };
-      for (const type of ['dragEnter', 'dragOver', 'drop']) {
-        await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
-      }
+      await dropOnPage(page, [tree]);
       await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
         && !/…/.test(document.getElementById('intake').textContent));
       // Told to a screen reader too, before the run ends.
       assert.equal(await page.$eval('#announce', (p) => p.textContent), await page.$eval('#intake', (p) => p.textContent));
       await release(page);
-      if (from === 'served') {
-        // A served page reads a dropped folder's entries, which list them all.
+      if (from === 'served' || webkit) {
+        // A dropped folder's entries list them all; Chromium gives them to
+        // a served page only, WebKit to a page opened from disk too.
         await waitForRows(page, oddPaths.length);
         assert.deepEqual(sorted(await rowsOf(page)), oddPaths);
         assert.equal(await page.$eval('#intake', (p) => p.textContent), `${oddPaths.length} MIDI files found, 1 other file skipped.`);
@@ -251,6 +303,73 @@ describe('Cancel while a folder is read', () => {
     assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
     // The page takes what is given next.
     await expand(page, [join(examples, 'scale.mid')]);
+    await page.close();
+  });
+});
+
+// WebKit leaves names that begin with "." out of its listings of a folder
+// (see `listed`), as Chromium's handles leave out the names above, and the
+// page does not yet say so there: a folder holding one is counted
+// complete. Chromium lists them, and passes.
+describe('a folder holding a name that begins with a dot', () => {
+  for (const how of ['chosen', 'dropped']) {
+    const todo = webkit && 'WebKit leaves out names beginning with "." and the page does not say so yet';
+    test(`${how}: gives it, or the page says the browser may have left names out`, { todo }, async (t) => {
+      if (firefox) {
+        t.skip(`Firefox's driver cannot ${how === 'chosen' ? 'choose a folder for a file input' : 'drag files from disk onto a page'}`);
+        return;
+      }
+      const { page } = await openPage(serverUrl);
+      const tree = join(mkdtempSync(join(work, 'dot-')), 'Dots');
+      mkdirSync(join(tree, '.hidden'), { recursive: true });
+      writeFileSync(join(tree, '.dot.mid'), example());
+      writeFileSync(join(tree, '.hidden', 'in.mid'), example());
+      writeFileSync(join(tree, 'plain.mid'), example());
+      if (how === 'chosen') await chooseFolder(page, tree);
+      else await dropOnPage(page, [tree]);
+      await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
+        && !/…/.test(document.getElementById('intake').textContent));
+      const words = await page.$eval('#intake', (p) => p.textContent);
+      if (!/leaves out/.test(words)) {
+        await page.waitForFunction((states) => {
+          const rows = [...document.querySelectorAll('#results tbody tr')];
+          return rows.length > 0 && rows.every((row) => states.includes(row.dataset.state));
+        }, { timeout: 60000 }, finalStates);
+        assert.deepEqual(sorted(await rowsOf(page)), ['Dots/.dot.mid', 'Dots/.hidden/in.mid', 'Dots/plain.mid']);
+      }
+      await page.close();
+    });
+  }
+});
+
+// A real drag of files from outside the browser, over the X server the
+// suite's WebKit runs on (Chromium and Firefox run headless here). This
+// WebKitGTK gives the page only the drop's text/uri-list, none of its
+// files, and the page then says "0 MIDI files found.", as if the folder
+// had held none.
+describe('a real drag of files from outside the browser onto the page', () => {
+  const todo = webkit && 'WebKitGTK gives a page none of a drop\'s files, and the page says "0 MIDI files found."';
+  test('gives them, or says that the browser gave none and how to give them', { todo }, async (t) => {
+    if (!webkit) {
+      t.skip(`the suite drags over a display in WebKit only (${browserName} runs headless)`);
+      return;
+    }
+    const { page } = await openPage(serverUrl);
+    const tree = collectionTree();
+    await page.dragFiles([tree, join(examples, 'scale.mid')], { x: 200, y: 200 });
+    await page.waitForFunction(() => document.getElementById('intake').textContent !== ''
+      && !/…/.test(document.getElementById('intake').textContent));
+    const words = await page.$eval('#intake', (p) => p.textContent);
+    if ((await rowsOf(page)).length === 0) {
+      // Nothing was given to the page: no count of what it never saw, and
+      // the buttons that take the files.
+      assert.doesNotMatch(words, / found/);
+      assert.match(words, /“Choose MIDI files”|“Choose a folder”/);
+    } else {
+      await waitForRows(page, 4);
+      assert.deepEqual((await rowsOf(page)).map((row) => row.name),
+        ['My MIDI/Folk/Ballads/theme.mid', 'My MIDI/bad.mid', 'My MIDI/song.kar', 'scale.mid']);
+    }
     await page.close();
   });
 });
