@@ -11,16 +11,55 @@ export const hiddenWords = 'This browser leaves out of a folder dropped on a pag
   + ' Windows device name such as CON or NUL, without telling the page: there may be more.'
   + ' To take every file, choose the folder with “Choose a folder”, or open this page from a web server.';
 
+// WebKit leaves out of every folder it lists, chosen or dropped, each
+// file and folder whose name begins with "." (as hidden: "._" companions,
+// ".song.mid", a folder "..."), without a word. The page cannot see that
+// anything was left out, nor ask for a name it was not told of (WebKit's
+// getFile finds no hidden name either), and no feature sets WebKit's
+// listing apart: only its user agent tells, WebKit's own ("AppleWebKit/"
+// without Blink's "Chrome/"; on iOS every browser is WebKit).
+export function hidesDotNames(userAgent = '') {
+  return /AppleWebKit\//.test(userAgent) && !/Chrom(e|ium)\//.test(userAgent);
+}
+
+// What such a browser leaves out, and how to give it anyway: a file
+// chosen by itself is taken whatever its name, and a folder chosen is
+// listed whatever its own name (the chooser may have to be asked to
+// show hidden files).
+export const dotWords = 'This browser leaves out of a folder every file and folder whose name'
+  + ' begins with a dot (“.”), as hidden, without telling the page: there may be more.'
+  + ' To take such files, choose them with “Choose MIDI files”, or such a folder with'
+  + ' “Choose a folder”, asking the file chooser to show hidden files.';
+
+// What the page says of a drop that gave it no file and no folder, or
+// null where it gave one. WebKitGTK (2.50) gives a page none of the files
+// dragged onto it from outside, only their text/uri-list and text/html,
+// whose data it withholds as well.
+export function noFileWords(transfer) {
+  const items = [...transfer?.items || []];
+  if (items.some((item) => item.kind === 'file') || transfer?.files?.length) return null;
+  const types = [...transfer?.types || []];
+  const what = types.includes('text/uri-list') ? ', only links'
+    : types.some((type) => type.startsWith('text/')) ? ', only text' : '';
+  return `The browser gave the page no file of this drop${what}.`
+    + ' To give files, use “Choose MIDI files” or “Choose a folder”.';
+}
+
 // What was given, said in words: how many MIDI files were found, how many
 // files chosen by themselves are not named as MIDI files, how many other
-// files were skipped; and whether the browser may have left some out.
-export function intakeWords(intake, folder) {
-  const hidden = intake.hidden ? ` ${hiddenWords}` : '';
+// files were skipped; and whether the browser may have left some out
+// (`hidesDots`: it leaves out names beginning with "." when it lists a
+// folder, given or not).
+export function intakeWords(intake, folder,
+  hidesDots = hidesDotNames(globalThis.navigator?.userAgent)) {
+  const dots = hidesDots && (folder !== null || intake.folders?.length > 0);
+  const hidden = (intake.hidden ? ` ${hiddenWords}` : '') + (dots ? ` ${dotWords}` : '');
   const others = intake.others ?? 0;
   const found = intake.items.length - others;
   if (found === 0 && others === 0 && folder !== null) {
     return `No MIDI file in “${folder}”` + (intake.skipped
-      ? `: ${count(intake.skipped, 'other file')} skipped.` : ': it is empty.') + hidden;
+      ? `: ${count(intake.skipped, 'other file')} skipped.`
+      : hidden ? ': the browser listed nothing in it.' : ': it is empty.') + hidden;
   }
   const parts = [`${count(found, 'MIDI file')} found`];
   if (others) parts.push(`${count(others, 'other file')} chosen, copied as given`);
@@ -117,6 +156,12 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
     event.preventDefault();
     dragDepth = 0;
     document.body.classList.remove('over');
+    const noFile = noFileWords(event.dataTransfer);
+    if (noFile) {
+      words.textContent = noFile;
+      announce.textContent = noFile;
+      return;
+    }
     const read = fromDrop(event.dataTransfer, readHandle);
     await readFolder(read.folder, read);
   });

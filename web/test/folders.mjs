@@ -29,9 +29,14 @@ async function chooseFolder(page, folder) {
 // WebKit leaves out of a folder, chosen or dropped, every file and folder
 // whose name begins with "." (its listings skip them as hidden), and the
 // page is not told: here a "._" companion and a folder "...". What each
-// test expects of WebKit leaves them out; that the page should say so is
-// the todo test at the end.
+// test expects of WebKit leaves them out, and the page says, of every
+// folder given there, that there may be more and how to give them
+// (`dotWords`; the tests of a folder holding such names are at the end).
 const listed = (path) => !(webkit && path.split('/').some((part) => part.startsWith('.')));
+const dotWords = webkit ? ' This browser leaves out of a folder every file and folder whose name'
+  + ' begins with a dot (“.”), as hidden, without telling the page: there may be more.'
+  + ' To take such files, choose them with “Choose MIDI files”, or such a folder with'
+  + ' “Choose a folder”, asking the file chooser to show hidden files.' : '';
 const otherFiles = (n) => (n === 1 ? '1 other file' : `${n} other files`);
 
 // Files and folders dropped on the page. Chromium: a drag through the
@@ -142,8 +147,8 @@ describe('folders dragged onto the page opened from disk', () => {
       assert.match(words, /^4 MIDI files found, 2 other files skipped\. This browser leaves out .* there may be more\./);
     } else {
       // WebKit gives its entries from disk too, which list every name but
-      // the companion "._theme.mid".
-      assert.equal(words, '4 MIDI files found, 1 other file skipped.');
+      // the companion "._theme.mid", and the page says it may hide some.
+      assert.equal(words, `4 MIDI files found, 1 other file skipped.${dotWords}`);
     }
     const { entries } = await downloadZip(page);
     assert.deepEqual(Object.keys(entries), ['My MIDI/Folk/Ballads/theme-expanded.mid',
@@ -166,7 +171,7 @@ describe('folders dragged onto the page opened from disk', () => {
     await chooseFolder(page, empty);
     await page.waitForFunction(() => document.getElementById('intake').textContent !== '');
     assert.equal(await page.$eval('#intake', (p) => p.textContent),
-      `No MIDI file in “Only notes”: ${otherFiles(listed('._tune.mid') ? 2 : 1)} skipped.`);
+      `No MIDI file in “Only notes”: ${otherFiles(listed('._tune.mid') ? 2 : 1)} skipped.${dotWords}`);
     assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
     await chooseFolder(page, collectionTree('Songs'));
     await waitForRows(page, 3);
@@ -224,7 +229,8 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       const rows = await rowsOf(page);
       assert.deepEqual(sorted(rows), oddPaths);
       assert.ok(rows.every((row) => row.state === 'expanded'), JSON.stringify(rows));
-      assert.equal(await page.$eval('#intake', (p) => p.textContent), `${oddPaths.length} MIDI files found, 1 other file skipped.`);
+      assert.equal(await page.$eval('#intake', (p) => p.textContent),
+        `${oddPaths.length} MIDI files found, 1 other file skipped.${dotWords}`);
       const { entries } = await downloadZip(page);
       assert.equal(Object.keys(entries).length, oddPaths.length);
       await page.close();
@@ -251,7 +257,8 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
         // a served page only, WebKit to a page opened from disk too.
         await waitForRows(page, oddPaths.length);
         assert.deepEqual(sorted(await rowsOf(page)), oddPaths);
-        assert.equal(await page.$eval('#intake', (p) => p.textContent), `${oddPaths.length} MIDI files found, 1 other file skipped.`);
+        assert.equal(await page.$eval('#intake', (p) => p.textContent),
+          `${oddPaths.length} MIDI files found, 1 other file skipped.${dotWords}`);
       } else {
         // Chromium refuses the entries to a page opened from disk, and its
         // handles hide the odd names: the page says so before the run
@@ -308,13 +315,12 @@ describe('Cancel while a folder is read', () => {
 });
 
 // WebKit leaves names that begin with "." out of its listings of a folder
-// (see `listed`), as Chromium's handles leave out the names above, and the
-// page does not yet say so there: a folder holding one is counted
-// complete. Chromium lists them, and passes.
+// (see `listed`), as Chromium's handles leave out the names above: there
+// the page says so, before the run ends, and how to give them; and what
+// it says works. Chromium lists them, and the page says nothing of them.
 describe('a folder holding a name that begins with a dot', () => {
   for (const how of ['chosen', 'dropped']) {
-    const todo = webkit && 'WebKit leaves out names beginning with "." and the page does not say so yet';
-    test(`${how}: gives it, or the page says the browser may have left names out`, { todo }, async (t) => {
+    test(`${how}: gives it, or the page says the browser leaves such names out and how to give them`, async (t) => {
       if (firefox) {
         t.skip(`Firefox's driver cannot ${how === 'chosen' ? 'choose a folder for a file input' : 'drag files from disk onto a page'}`);
         return;
@@ -325,31 +331,62 @@ describe('a folder holding a name that begins with a dot', () => {
       writeFileSync(join(tree, '.dot.mid'), example());
       writeFileSync(join(tree, '.hidden', 'in.mid'), example());
       writeFileSync(join(tree, 'plain.mid'), example());
+      // Held back, the run cannot end (and be announced) before the words
+      // found are read.
+      await hold(page, 0);
       if (how === 'chosen') await chooseFolder(page, tree);
       else await dropOnPage(page, [tree]);
       await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
         && !/…/.test(document.getElementById('intake').textContent));
       const words = await page.$eval('#intake', (p) => p.textContent);
-      if (!/leaves out/.test(words)) {
-        await page.waitForFunction((states) => {
-          const rows = [...document.querySelectorAll('#results tbody tr')];
-          return rows.length > 0 && rows.every((row) => states.includes(row.dataset.state));
-        }, { timeout: 60000 }, finalStates);
+      assert.equal(words, webkit ? `1 MIDI file found.${dotWords}` : '3 MIDI files found.');
+      assert.equal(await page.$eval('#announce', (p) => p.textContent), words);
+      await release(page);
+      if (!webkit) {
+        await waitForRows(page, 3);
         assert.deepEqual(sorted(await rowsOf(page)), ['Dots/.dot.mid', 'Dots/.hidden/in.mid', 'Dots/plain.mid']);
+        await page.close();
+        return;
       }
+      await waitForRows(page, 1);
+      assert.deepEqual(sorted(await rowsOf(page)), ['Dots/plain.mid']);
+      // As the words say: a file chosen by itself, and a folder chosen,
+      // whatever their names.
+      await (await page.$('#files')).uploadFile(join(tree, '.dot.mid'));
+      await waitForRows(page, 2);
+      await chooseFolder(page, join(tree, '.hidden'));
+      await waitForRows(page, 3);
+      const rows = await rowsOf(page);
+      assert.deepEqual(rows.map((row) => [row.name, row.state]),
+        [['Dots/plain.mid', 'expanded'], ['.dot.mid', 'expanded'], ['.hidden/in.mid', 'expanded']]);
+      const { entries } = await downloadZip(page);
+      assert.ok(Buffer.from(entries['.dot-expanded.mid']).equals(runCli(join(tree, '.dot.mid'), work).bytes));
       await page.close();
     });
   }
 });
 
+// What the page says of a drop that gives it no file, and the buttons it
+// names, by their labels on the page.
+const noFileWords = (what) => `The browser gave the page no file of this drop${what}.`
+  + ' To give files, use “Choose MIDI files” or “Choose a folder”.';
+async function assertNoFileSaid(page, what) {
+  const words = await page.$eval('#intake', (p) => p.textContent);
+  assert.equal(words, noFileWords(what));
+  assert.equal(await page.$eval('#announce', (p) => p.textContent), words);
+  assert.deepEqual(await page.$$eval('label.button', (labels) => labels.map((label) => label.textContent)),
+    ['Choose MIDI files', 'Choose a folder']);
+  assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
+  assert.equal(await page.$eval('#run', (bar) => bar.hidden), true);
+}
+
 // A real drag of files from outside the browser, over the X server the
 // suite's WebKit runs on (Chromium and Firefox run headless here). This
-// WebKitGTK gives the page only the drop's text/uri-list, none of its
-// files, and the page then says "0 MIDI files found.", as if the folder
-// had held none.
+// WebKitGTK gives the page only the drop's text/uri-list and text/html
+// (their data withheld), none of its files: the page says so, and which
+// buttons take them.
 describe('a real drag of files from outside the browser onto the page', () => {
-  const todo = webkit && 'WebKitGTK gives a page none of a drop\'s files, and the page says "0 MIDI files found."';
-  test('gives them, or says that the browser gave none and how to give them', { todo }, async (t) => {
+  test('gives them, or says that the browser gave none and how to give them', async (t) => {
     if (!webkit) {
       t.skip(`the suite drags over a display in WebKit only (${browserName} runs headless)`);
       return;
@@ -360,16 +397,39 @@ describe('a real drag of files from outside the browser onto the page', () => {
     await page.waitForFunction(() => document.getElementById('intake').textContent !== ''
       && !/…/.test(document.getElementById('intake').textContent));
     const words = await page.$eval('#intake', (p) => p.textContent);
-    if ((await rowsOf(page)).length === 0) {
-      // Nothing was given to the page: no count of what it never saw, and
-      // the buttons that take the files.
-      assert.doesNotMatch(words, / found/);
-      assert.match(words, /“Choose MIDI files”|“Choose a folder”/);
-    } else {
+    if (/ found/.test(words)) {
+      // A WebKit that gives a page the files dropped.
       await waitForRows(page, 4);
       assert.deepEqual((await rowsOf(page)).map((row) => row.name),
         ['My MIDI/Folk/Ballads/theme.mid', 'My MIDI/bad.mid', 'My MIDI/song.kar', 'scale.mid']);
+    } else {
+      // Nothing was given to the page: no count of what it never saw.
+      await assertNoFileSaid(page, ', only links');
+      // The file button it names takes them.
+      const [row] = await expand(page, [join(examples, 'scale.mid')]);
+      assert.equal(row.state, 'expanded');
     }
+    await page.close();
+  });
+});
+
+// Drops made by the page's script, in every engine: text, and nothing.
+describe('a drop that holds no file', () => {
+  test('of text or of nothing, says the browser gave no file, and the page takes files after', async () => {
+    const { page } = await openPage(serverUrl);
+    for (const [data, what] of [[{ 'text/plain': 'Op. 1: No. 2.mid' }, ', only text'],
+      [{ 'text/uri-list': 'file:///home/me/song.mid' }, ', only links'], [{}, '']]) {
+      await page.evaluate((given) => {
+        document.getElementById('intake').textContent = '';
+        const transfer = new DataTransfer();
+        for (const [type, value] of Object.entries(given)) transfer.setData(type, value);
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, data);
+      await page.waitForFunction(() => document.getElementById('intake').textContent !== '');
+      await assertNoFileSaid(page, what);
+    }
+    const [row] = await expand(page, [join(examples, 'scale.mid')]);
+    assert.equal(row.state, 'expanded');
     await page.close();
   });
 });

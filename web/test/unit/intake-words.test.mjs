@@ -3,7 +3,7 @@
 // the browser may have hidden some.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { intakeWords } from '../../src/intake-view.js';
+import { dotWords, hidesDotNames, intakeWords, noFileWords } from '../../src/intake-view.js';
 import { fromFiles } from '../../src/intake.js';
 
 const file = (name) => new File([new Uint8Array([1])], name);
@@ -19,4 +19,63 @@ test('chosen files not named as MIDI files are not counted among the MIDI files 
   assert.equal(intakeWords({ items: [], skipped: 0, others: 0, hidden: false }, 'F'), 'No MIDI file in “F”: it is empty.');
   assert.match(intakeWords({ items: [{}], skipped: 0, others: 0, hidden: true }, 'F'),
     /^1 MIDI file found\. This browser leaves out .* there may be more\. To take every file, choose the folder with “Choose a folder”/);
+});
+
+// User agents as each browser sends them. WebKit (Safari, WebKitGTK, every
+// browser on iOS) leaves names beginning with "." out of a folder;
+// Chromium's browsers (their "AppleWebKit/" beside "Chrome/") and Firefox
+// list them.
+const agents = [
+  ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15', true],
+  ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.2 Safari/605.1.15', true],
+  ['Mozilla/5.0 (iPhone; CPU iPhone OS 18_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.2 Mobile/15E148 Safari/604.1', true],
+  ['Mozilla/5.0 (iPhone; CPU iPhone OS 18_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) CriOS/131.0.6778.73 Mobile/15E148 Safari/604.1', true],
+  ['Mozilla/5.0 (iPad; CPU OS 18_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) FxiOS/133.0 Mobile/15E148 Safari/605.1.15', true],
+  ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36', false],
+  ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/131.0.0.0 Safari/537.36', false],
+  ['Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0', false],
+  ['Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.6778.81 Mobile Safari/537.36', false],
+  ['Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0', false],
+  ['', false],
+];
+
+test('only WebKit is taken to leave names beginning with a dot out of a folder', () => {
+  for (const [agent, hides] of agents) assert.equal(hidesDotNames(agent), hides, agent);
+  assert.equal(hidesDotNames(undefined), false);
+});
+
+test('in WebKit, every folder given is said to hide names beginning with a dot, and how to give them', () => {
+  const folder = { items: [{}], skipped: 1, others: 0, hidden: false, folders: [] };
+  const said = intakeWords(folder, 'F', true);
+  assert.equal(said, `1 MIDI file found, 1 other file skipped. ${dotWords}`);
+  assert.match(dotWords, /^This browser leaves out .* begins with a dot .* there may be more\. .*“Choose MIDI files”.*“Choose a folder”/);
+  // A drop of folders names no one folder, and is said so too.
+  assert.equal(intakeWords({ ...folder, folders: ['A', 'B'] }, null, true), said);
+  // Files chosen or dropped by themselves are given whatever their names.
+  assert.equal(intakeWords(fromFiles([file('.a.mid')]), null, true), '1 MIDI file found.');
+  // An empty folder is not said to be empty: it may not be.
+  assert.equal(intakeWords({ ...folder, items: [], skipped: 0 }, 'F', true),
+    `No MIDI file in “F”: the browser listed nothing in it. ${dotWords}`);
+  // Elsewhere, nothing of it.
+  assert.equal(intakeWords(folder, 'F', false), '1 MIDI file found, 1 other file skipped.');
+  assert.equal(intakeWords(folder, 'F'), '1 MIDI file found, 1 other file skipped.');
+});
+
+test('a drop that gives the page no file is said so, with the buttons that take files', () => {
+  const transfer = (types, items = [], files = []) => ({ types, items, files });
+  const cases = [
+    // WebKitGTK: a drag of files from outside, as links alone.
+    [transfer(['text/uri-list', 'text/html'], [{ kind: 'string', type: 'text/uri-list' }]), ', only links'],
+    [transfer(['text/plain'], [{ kind: 'string', type: 'text/plain' }]), ', only text'],
+    [transfer([]), ''],
+    [null, ''],
+    [transfer(['Files']), ''],
+  ];
+  for (const [given, what] of cases) {
+    assert.equal(noFileWords(given), `The browser gave the page no file of this drop${what}.`
+      + ' To give files, use “Choose MIDI files” or “Choose a folder”.', JSON.stringify(given));
+  }
+  // A drop that gives a file or a folder is read as it is.
+  assert.equal(noFileWords(transfer(['Files', 'text/uri-list'], [{ kind: 'file' }])), null);
+  assert.equal(noFileWords(transfer(['Files'], [], [file('a.mid')])), null);
 });
