@@ -366,6 +366,40 @@ describe('a folder holding a name that begins with a dot', () => {
   }
 });
 
+// Every engine, Firefox too (whose driver can give no folder): what the
+// page says of a folder's listing follows the browser it runs in. The
+// folder is dropped as a browser's entries give one.
+describe('what the page says a browser leaves out of a folder', () => {
+  test('only WebKit is said to leave out names beginning with a dot', async () => {
+    const { page } = await openPage(serverUrl);
+    await hold(page, 0);
+    await page.evaluate((base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const tune = { isFile: true, isDirectory: false, name: 'tune.mid', file: (done) => done(new File([bytes], 'tune.mid')) };
+      let given = false;
+      const folder = { isFile: false, isDirectory: true, name: 'Given', createReader: () => ({
+        readEntries: (done) => {
+          const batch = given ? [] : [tune];
+          given = true;
+          setTimeout(() => done(batch));
+        } }) };
+      const transfer = new DataTransfer();
+      Object.defineProperty(transfer, 'items', { value: [{ kind: 'file', webkitGetAsEntry: () => folder,
+        getAsFile: () => null }] });
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true, bubbles: true }));
+    }, example().toString('base64'));
+    await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
+      && !/…/.test(document.getElementById('intake').textContent));
+    const words = await page.$eval('#intake', (p) => p.textContent);
+    assert.equal(words, `1 MIDI file found.${dotWords}`);
+    assert.equal(await page.$eval('#announce', (p) => p.textContent), words);
+    await release(page);
+    await waitForRows(page, 1);
+    assert.deepEqual(sorted(await rowsOf(page)), ['Given/tune.mid']);
+    await page.close();
+  });
+});
+
 // What the page says of a drop that gives it no file, and the buttons it
 // names, by their labels on the page.
 const noFileWords = (what) => `The browser gave the page no file of this drop${what}.`
@@ -397,7 +431,7 @@ describe('a real drag of files from outside the browser onto the page', () => {
     await page.waitForFunction(() => document.getElementById('intake').textContent !== ''
       && !/…/.test(document.getElementById('intake').textContent));
     const words = await page.$eval('#intake', (p) => p.textContent);
-    if (/ found/.test(words)) {
+    if (/^[1-9][\d,]* MIDI files? found/.test(words)) {
       // A WebKit that gives a page the files dropped.
       await waitForRows(page, 4);
       assert.deepEqual((await rowsOf(page)).map((row) => row.name),
@@ -415,7 +449,7 @@ describe('a real drag of files from outside the browser onto the page', () => {
 
 // Drops made by the page's script, in every engine: text, and nothing.
 describe('a drop that holds no file', () => {
-  test('of text or of nothing, says the browser gave no file, and the page takes files after', async () => {
+  test('of text, of a link or of nothing, says the browser gave no file, and the page takes files after', async () => {
     const { page } = await openPage(serverUrl);
     for (const [data, what] of [[{ 'text/plain': 'Op. 1: No. 2.mid' }, ', only text'],
       [{ 'text/uri-list': 'file:///home/me/song.mid' }, ', only links'], [{}, '']]) {
