@@ -56,6 +56,9 @@ test('in WebKit, every folder given is said to hide names beginning with a dot, 
   // An empty folder is not said to be empty: it may not be.
   assert.equal(intakeWords({ ...folder, items: [], skipped: 0 }, 'F', true),
     `No MIDI file in “F”: the browser listed nothing in it. ${dotWords}`);
+  // Nor where Chromium's handles may have hidden names.
+  assert.match(intakeWords({ ...folder, items: [], skipped: 0, hidden: true }, 'F', false),
+    /^No MIDI file in “F”: the browser listed nothing in it\. This browser leaves out of a folder dropped/);
   // Elsewhere, nothing of it.
   assert.equal(intakeWords(folder, 'F', false), '1 MIDI file found, 1 other file skipped.');
   assert.equal(intakeWords(folder, 'F'), '1 MIDI file found, 1 other file skipped.');
