@@ -48,8 +48,8 @@ export function noFileWords(transfer) {
 // What was given, said in words: how many MIDI files were found, how many
 // files chosen by themselves are not named as MIDI files, how many other
 // files were skipped; and whether the browser may have left some out
-// (`hidesDots`: it leaves out names beginning with "." when it lists a
-// folder, given or not).
+// (`hidesDots`: whether it leaves names beginning with "." out of every
+// folder it lists; the page's own browser is asked where none is said).
 export function intakeWords(intake, folder,
   hidesDots = hidesDotNames(globalThis.navigator?.userAgent)) {
   const dots = hidesDots && (folder !== null || intake.folders?.length > 0);
