@@ -38,10 +38,24 @@ function relativePath(file) {
     : path || file.name;
 }
 
-// The files of the folder button, with their paths inside it.
-export function fromFolderPicker(files) {
+// The files of the folder button, with their paths inside it, in path
+// order. A list of tens of thousands is taken a slice of time at a time
+// (about 12 ms, then the page's thread is given back), `found` given each
+// MIDI file as it is taken; once `signal` is aborted, the taking stops.
+// `timing`: sliceMs, now and later, as slicedLoop's (the tests script them).
+export async function fromFolderPicker(files, found = () => {}, signal = undefined,
+  { sliceMs = 12, now = () => performance.now(), later = () => new Promise((next) => setTimeout(next, 0)) } = {}) {
   const intake = newIntake();
-  for (const file of files) fileInFolder(intake, file, relativePath(file));
+  for (let i = 0; i < files.length && !signal?.aborted;) {
+    if (i > 0) await later();
+    const until = now() + sliceMs;
+    for (; i < files.length && !signal?.aborted && now() < until; i++) {
+      const file = files[i];
+      const before = intake.items.length;
+      fileInFolder(intake, file, relativePath(file));
+      if (intake.items.length > before) found(intake.items[before]);
+    }
+  }
   intake.items.sort((a, b) => byName(a.path, b.path));
   return intake;
 }

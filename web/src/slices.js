@@ -21,3 +21,30 @@ export function slicedLoop({ more, step, afterSlice = () => {}, sliceMs = 12,
     slice();
   };
 }
+
+// Items 0 to count - 1 handed on in batches, a slice at a time: `take(i)`
+// gives what item i adds to the batch (nothing, for none), and
+// `send(batch, last)` hands each slice's batch on, `last` on the final
+// one. Once `stop()` is called, nothing more is taken or sent. Timing as
+// slicedLoop's (sliceMs, now, later).
+export function inBatches({ count, take, send, ...timing }) {
+  let next = 0;
+  let stopped = false;
+  let batch = [];
+  slicedLoop({
+    ...timing,
+    more: () => !stopped && next < count,
+    step() {
+      const part = take(next);
+      next += 1;
+      if (part !== undefined) batch.push(part);
+    },
+    afterSlice() {
+      if (stopped) return;
+      const sent = batch;
+      batch = [];
+      send(sent, next >= count);
+    },
+  })();
+  return { stop: () => { stopped = true; } };
+}

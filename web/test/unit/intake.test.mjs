@@ -87,13 +87,45 @@ test('a dropped folder is walked through its entries, which list every name, eve
   assert.equal(alone.hidden, false);
 });
 
-test('a chosen folder gives its MIDI files in path order; chosen files are taken as they are', () => {
-  const picked = fromFolderPicker([file('z.mid', 'f/z.mid'), file('._z.mid', 'f/._z.mid'),
+test('a chosen folder gives its MIDI files in path order; chosen files are taken as they are', async () => {
+  const picked = await fromFolderPicker([file('z.mid', 'f/z.mid'), file('._z.mid', 'f/._z.mid'),
     file('a.MIDI', 'f/s/a.MIDI'), file('readme', 'f/readme')]);
   assert.deepEqual(seen(picked), { items: ['f/s/a.MIDI', 'f/z.mid'], skipped: 2, failed: [], folders: [] });
   assert.deepEqual(seen(fromFiles([file('._odd.txt'), file('b.mid')])).items, ['._odd.txt', 'b.mid']);
   // Chromium's relative path writes a "\\" of the name as "/".
-  assert.deepEqual(seen(fromFolderPicker([file('a\\b.mid', 'f/s/a/b.mid')])).items, ['f/s/a\\b.mid']);
+  assert.deepEqual(seen(await fromFolderPicker([file('a\\b.mid', 'f/s/a/b.mid')])).items, ['f/s/a\\b.mid']);
+});
+
+test('a chosen folder\'s list is taken a slice at a time, the page\'s thread given back between', async () => {
+  // Each file takes a millisecond of a 12 ms slice; the test lets each
+  // next slice run.
+  let clock = 0;
+  const waits = [];
+  const timing = { sliceMs: 12, now: () => clock++, later: () => new Promise((next) => waits.push(next)) };
+  const files = Array.from({ length: 100 }, (_, i) => file(`t${99 - i}.mid`, `f/t${99 - i}.mid`));
+  const found = [];
+  const taking = fromFolderPicker(files, (item) => found.push(item.path), undefined, timing);
+  const slices = [];
+  for (let turns = 0; turns < 100 && slices.at(-1) !== 100; turns++) {
+    await new Promise((next) => setImmediate(next));
+    slices.push(found.length);
+    if (waits.length) waits.shift()();
+  }
+  const intake = await taking;
+  assert.ok(slices.length >= 8, `taken in ${slices.length} slices: ${slices}`);
+  assert.ok(slices[0] > 0 && slices[0] <= 12, `${slices[0]} files in the first slice`);
+  // Each file is told as it is taken, and the whole comes in path order.
+  assert.equal(found.length, 100);
+  assert.deepEqual(intake.items.map((item) => item.path), files.map((f) => f.webkitRelativePath).sort());
+  // Aborted between slices: no more is taken.
+  const stop = new AbortController();
+  const seenBefore = [];
+  const stopped = fromFolderPicker(files, (item) => seenBefore.push(item), stop.signal, timing);
+  await new Promise((next) => setImmediate(next));
+  stop.abort();
+  waits.shift()();
+  assert.equal((await stopped).items.length, seenBefore.length);
+  assert.ok(seenBefore.length < 100);
 });
 
 test('a folder from the folder picker is read a file at a time, each given as it is found', async () => {
