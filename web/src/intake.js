@@ -19,6 +19,14 @@ export function newIntake() {
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
+// A folder's entries or handles in name order, each name read once: a
+// name is a call into the browser, and sorting tens of thousands through
+// it (twice a comparison) held the page's thread for a long time.
+function inNameOrder(children) {
+  return children.map((child) => ({ name: child.name, child }))
+    .sort((a, b) => byName(a.name, b.name)).map(({ child }) => child);
+}
+
 function wanted(name) {
   return midiName.test(name) && !name.startsWith('._');
 }
@@ -100,8 +108,7 @@ async function walkEntry(intake, entry, prefix, alone, found, signal) {
       batch = await readEntries(reader)) {
       children.push(...batch);
     }
-    children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkEntry(intake, child, path + '/', false, found, signal);
+    for (const child of inNameOrder(children)) await walkEntry(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }
@@ -129,8 +136,7 @@ async function walkHandle(intake, handle, prefix, alone, found, signal) {
       if (signal?.aborted) return;
       children.push(child);
     }
-    children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkHandle(intake, child, path + '/', false, found, signal);
+    for (const child of inNameOrder(children)) await walkHandle(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }

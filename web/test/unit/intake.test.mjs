@@ -189,3 +189,25 @@ test('a dropped folder\'s reading stops once its signal is aborted', async () =>
   const intake = await fromFolderHandle(asHandle(tree), (item) => walked.push(item), handleStop.signal);
   assert.deepEqual([intake.items.length, walked.length], [0, 0]);
 });
+
+test('a large folder is sorted with each name read once, not at each comparison', async () => {
+  // 2,000 files in a scrambled order, each name a call counted, as a
+  // browser's is.
+  let reads = 0;
+  const named = (name, rest) => Object.defineProperty(rest, 'name', { get: () => { reads += 1; return name; } });
+  const names = Array.from({ length: 2000 }, (_, i) => `t${String((i * 769) % 2000).padStart(4, '0')}.mid`);
+  const entries = names.map((name) => named(name, { isFile: true, isDirectory: false,
+    file: (done) => done(file(name)) }));
+  let given = false;
+  const folder = named('big', { isFile: false, isDirectory: true, createReader: () => ({
+    readEntries: (done) => { done(given ? [] : entries); given = true; } }) });
+  const dropped = await fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => folder, getAsFile: () => null }] })();
+  assert.deepEqual(dropped.items.map((item) => item.path), [...names].sort().map((name) => `big/${name}`));
+  assert.ok(reads <= 4 * names.length, `${reads} names read for ${names.length} entries`);
+  reads = 0;
+  const handles = names.map((name) => named(name, { kind: 'file', getFile: async () => file(name) }));
+  const handle = named('big', { kind: 'directory', async* values() { yield* handles; } });
+  const read = await fromFolderHandle(handle);
+  assert.equal(read.items[0].path, 'big/t0000.mid');
+  assert.ok(reads <= 4 * names.length, `${reads} names read for ${names.length} handles`);
+});
