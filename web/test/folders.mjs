@@ -161,9 +161,19 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       }
       const { page } = await openPage(url());
       const tree = oddTree();
-      // The button is the file input, as a user clicks it.
+      const intake = () => page.$eval('#intake', (p) => p.textContent);
+      // The button is the file input, as a user clicks it. The browser
+      // reads the whole folder before the page is told, and holds the
+      // page's thread meanwhile: the words say so as the button is
+      // pressed, and go when no folder is chosen.
+      const [refused] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+        page.click('label[for=folder]')]);
+      assert.match(await intake(), /^Waiting for the folder chosen: the browser reads all of it before the page is told/);
+      await refused.cancel();
+      await page.waitForFunction(() => document.getElementById('intake').textContent === '');
       const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
         page.click('label[for=folder]')]);
+      assert.match(await intake(), /^Waiting for the folder chosen/);
       await chooser.accept([tree]);
       await waitForRows(page, oddPaths.length);
       const rows = await rowsOf(page);
