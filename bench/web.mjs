@@ -178,6 +178,10 @@ if (wanted('folder')) {
   for (let i = 0; i < count; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
   const page = await openPage();
   await watchStalls(page);
+  // Half of the files are let go to the copiers (the page's test seam),
+  // the rest held, so that the run is under way still for Cancel.
+  await page.evaluate((pass) => window.dispatchEvent(new CustomEvent('smfexpand-hold', { detail: { pass } })),
+    Math.floor(count / 2));
   // Dragged onto the page opened from disk, as from a file manager: its
   // entries refused, read through the folder's handle in a worker.
   const cdp = await page.createCDPSession();
@@ -196,6 +200,7 @@ if (wanted('folder')) {
   await page.click('#cancel');
   await new Promise((done) => setTimeout(done, 500));
   const cancelStall = await page.evaluate(() => window.longestStall);
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent('smfexpand-hold')));
   console.log(`a folder of ${count} files: first row after ${firstRow.toFixed(2)} s, every row ` +
     `after ${allRows.toFixed(2)} s; the page's thread stalled at most ${intakeStall.toFixed(0)} ms ` +
     `taking them in, and ${cancelStall.toFixed(0)} ms at Cancel`);

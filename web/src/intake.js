@@ -4,6 +4,7 @@
 // "._" companions, which hold a file's attributes, not MIDI. A part of a
 // drop that cannot be read fails alone, as a row of its own.
 import { midiName } from './names.js';
+import { sortInSlices } from './slices.js';
 
 // `folders`: the names of the folders given (a drop may hold several).
 // `hidden`: a folder was read through its handle, whose listing in
@@ -49,7 +50,8 @@ function relativePath(file) {
 // The files of the folder button, with their paths inside it, in path
 // order. A list of tens of thousands is taken a slice of time at a time
 // (about 12 ms, then the page's thread is given back), `found` given each
-// MIDI file as it is taken; once `signal` is aborted, the taking stops.
+// MIDI file as it is taken, and sorted a slice at a time too (slices.js);
+// once `signal` is aborted, the taking stops.
 // `timing`: sliceMs, now and later, as slicedLoop's (the tests script them).
 export async function fromFolderPicker(files, found = () => {}, signal = undefined,
   { sliceMs = 12, now = () => performance.now(), later = () => new Promise((next) => setTimeout(next, 0)) } = {}) {
@@ -64,7 +66,7 @@ export async function fromFolderPicker(files, found = () => {}, signal = undefin
       if (intake.items.length > before) found(intake.items[before]);
     }
   }
-  intake.items.sort((a, b) => byName(a.path, b.path));
+  intake.items = await sortInSlices(intake.items, (item) => item.path, { sliceMs, now, later });
   return intake;
 }
 

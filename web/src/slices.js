@@ -48,3 +48,38 @@ export function inBatches({ count, take, send, ...timing }) {
   })();
   return { stop: () => { stopped = true; } };
 }
+
+// `items` sorted by `key(item)` (a string, in code unit order, stably),
+// a slice of time at a time: runs of `run` items sorted alone, then
+// merged in pairs, the thread given back whenever a slice is spent (one
+// sort of 66,000 paths held it 150 ms). Timing as slicedLoop's, but
+// `later()` gives a promise.
+export async function sortInSlices(items, key, { run = 1024, sliceMs = 12, now = () => performance.now(),
+  later = () => new Promise((next) => setTimeout(next, 0)) } = {}) {
+  const order = (x, y) => (x.key < y.key ? -1 : x.key > y.key ? 1 : 0);
+  let from = items.map((item) => ({ key: key(item), item }));
+  let until = now() + sliceMs;
+  const pause = async () => {
+    if (now() < until) return;
+    await later();
+    until = now() + sliceMs;
+  };
+  for (let at = 0; at < from.length; at += run) {
+    const part = from.slice(at, at + run).sort(order);
+    for (let i = 0; i < part.length; i++) from[at + i] = part[i];
+    await pause();
+  }
+  let to = new Array(from.length);
+  for (let width = run; width < from.length; width *= 2) {
+    for (let low = 0; low < from.length; low += 2 * width) {
+      const middle = Math.min(low + width, from.length);
+      const high = Math.min(low + 2 * width, from.length);
+      for (let i = low, j = middle, k = low; k < high; k++) {
+        to[k] = j >= high || (i < middle && order(from[i], from[j]) <= 0) ? from[i++] : from[j++];
+        if ((k & 1023) === 0) await pause();
+      }
+    }
+    [from, to] = [to, from];
+  }
+  return from.map(({ item }) => item);
+}

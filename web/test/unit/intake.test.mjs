@@ -106,12 +106,14 @@ test('a chosen folder\'s list is taken a slice at a time, the page\'s thread giv
   const found = [];
   const taking = fromFolderPicker(files, (item) => found.push(item.path), undefined, timing);
   const slices = [];
-  for (let turns = 0; turns < 100 && slices.at(-1) !== 100; turns++) {
+  let intake = null;
+  taking.then((taken) => { intake = taken; });
+  for (let turns = 0; turns < 200 && !intake; turns++) {
     await new Promise((next) => setImmediate(next));
-    slices.push(found.length);
+    if (slices.at(-1) !== 100) slices.push(found.length);
     if (waits.length) waits.shift()();
   }
-  const intake = await taking;
+  assert.ok(intake, 'the list was never all taken');
   assert.ok(slices.length >= 8, `taken in ${slices.length} slices: ${slices}`);
   assert.ok(slices[0] > 0 && slices[0] <= 12, `${slices[0]} files in the first slice`);
   // Each file is told as it is taken, and the whole comes in path order.
