@@ -7,7 +7,9 @@
 //     ZIP of the 256 MiB result (a 10 ms heartbeat timer on the page);
 //   - the same while a folder of FOLDER_FILES (default 66,000) small files,
 //     dragged onto the page, is taken in, until every row is made, and at
-//     Cancel after;
+//     Cancel after; then while the folder button takes it (the browser's
+//     part, before the page is told, apart from the page's), and while
+//     "Download all" zips all of its files;
 //   - the browser's memory (all its processes' resident set) at load, after
 //     eight 48 MiB results, and after "Clear".
 // Run from the repository: node bench/web.mjs (after the release and web
@@ -88,10 +90,12 @@ const pid = browser.process().pid;
 async function watchStalls(page) {
   await page.evaluate(() => {
     window.longestStall = 0;
+    window.stalls = [];  // [start, end] of each over 50 ms
     let last = performance.now();
     window.heartbeat = setInterval(() => {
       const now = performance.now();
       window.longestStall = Math.max(window.longestStall, now - last);
+      if (now - last > 50) window.stalls.push([last, now]);
       last = now;
     }, 10);
   });
@@ -174,6 +178,10 @@ if (wanted('folder')) {
   for (let i = 0; i < count; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
   const page = await openPage();
   await watchStalls(page);
+  // Half of the files are let go to the copiers (the page's test seam),
+  // the rest held, so that the run is under way still for Cancel.
+  await page.evaluate((pass) => window.dispatchEvent(new CustomEvent('smfexpand-hold', { detail: { pass } })),
+    Math.floor(count / 2));
   // Dragged onto the page opened from disk, as from a file manager: its
   // entries refused, read through the folder's handle in a worker.
   const cdp = await page.createCDPSession();
@@ -192,25 +200,53 @@ if (wanted('folder')) {
   await page.click('#cancel');
   await new Promise((done) => setTimeout(done, 500));
   const cancelStall = await page.evaluate(() => window.longestStall);
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent('smfexpand-hold')));
   console.log(`a folder of ${count} files: first row after ${firstRow.toFixed(2)} s, every row ` +
     `after ${allRows.toFixed(2)} s; the page's thread stalled at most ${intakeStall.toFixed(0)} ms ` +
     `taking them in, and ${cancelStall.toFixed(0)} ms at Cancel`);
   // The same folder through the folder button, a file input (Chromium's
   // folder picker would hide names it thinks unsafe): Chromium makes the
-  // whole list on the page's thread before telling the page.
+  // whole list on the page's thread before telling the page (its 'change'
+  // event), which is the browser's part of the longest stall, and what
+  // follows it the page's.
   await page.waitForFunction(() => !document.getElementById('clear').disabled, { timeout: 600000 });
   await page.click('#clear');
   await page.waitForFunction(() => !document.querySelector('#results tbody tr'), { timeout: 600000 });
-  await page.evaluate(() => { window.longestStall = 0; });
+  await page.evaluate(() => {
+    window.longestStall = 0;
+    window.stalls = [];
+    window.addEventListener('change', () => { window.toldAt = performance.now(); }, { capture: true, once: true });
+  });
   const chosen = process.hrtime.bigint();
   await (await page.$('#folder')).uploadFile(folder);
   await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
   const buttonFirst = seconds(chosen);
   await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
     { timeout: 600000 }, count);
+  const buttonAll = seconds(chosen);
+  const parts = await page.evaluate(() => {
+    const told = window.stalls.find(([start, end]) => start <= window.toldAt && window.toldAt <= end);
+    const others = window.stalls.filter((stall) => stall !== told).map(([start, end]) => end - start);
+    return { browser: told ? window.toldAt - told[0] : 0, page: told ? told[1] - window.toldAt : 0,
+      rest: Math.max(0, ...others) };
+  });
   console.log(`the same by the folder button: first row after ${buttonFirst.toFixed(2)} s, every row ` +
-    `after ${seconds(chosen).toFixed(2)} s; the page's thread stalled at most ` +
-    `${(await page.evaluate(() => window.longestStall)).toFixed(0)} ms`);
+    `after ${buttonAll.toFixed(2)} s; the page's thread stalled ${parts.browser.toFixed(0)} ms in the ` +
+    `browser before the page was told, then ${parts.page.toFixed(0)} ms more in the page, and at most ` +
+    `${parts.rest.toFixed(0)} ms after`);
+  // "Download all" of every file of the folder, once they are copied: the
+  // page hands the ZIP's worker the files and the report.
+  await page.waitForFunction(() => document.getElementById('run').hidden, { timeout: 600000 });
+  const expanded = await page.evaluate(() => document.querySelectorAll('#results tbody tr[data-state=expanded]').length);
+  await page.evaluate(() => {
+    HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
+    window.longestStall = 0;
+  });
+  const zipping = process.hrtime.bigint();
+  await page.click('#download-all');
+  await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
+  console.log(`"Download all" of ${expanded} files: ${seconds(zipping).toFixed(2)} s; the page's thread ` +
+    `stalled at most ${(await page.evaluate(() => window.longestStall)).toFixed(0)} ms`);
   await page.close();
   rmSync(folder, { recursive: true, force: true });
 }

@@ -4,8 +4,9 @@
 // during a run, a button waits for the run, which tells when it is over.
 import { download, setDisabled } from './controls.js';
 import { zipName } from './names.js';
-import { reportCsv } from './report.js';
+import { reportCsv, reportLine, reportOf } from './report.js';
 import { existingNames, writeInto } from './save.js';
+import { inBatches } from './slices.js';
 import { count, formatSize, number, savedWords } from './words.js';
 
 const reportName = 'smfexpand-report.csv';
@@ -16,8 +17,12 @@ const stillToDo = (left) => `${count(left, 'file')} still to do ${left === 1 ? '
 // `elements`: downloadAll, saveFolder, report, status. `makeZipWorker()`
 // makes the ZIP's worker; `pickFolder()`, where the browser can write into
 // a folder, asks the user for one (showDirectoryPicker's promise).
-export function collect(run, { downloadAll, saveFolder, report, status }, { makeZipWorker, pickFolder }) {
+// `timing`: how the ZIP's files are handed over a slice at a time (as
+// slicedLoop takes it; the unit tests script it).
+export function collect(run, { downloadAll, saveFolder, report, status },
+  { makeZipWorker, pickFolder, timing = {} }) {
   let zipWorker = null;
+  let zipFeed = null;      // what hands the ZIP's worker its files
   let zipWanted = false;   // "Download all" was pressed during a run
   let saving = false;      // from the moment the folder is asked for
   let saveWanted = null;   // the folder chosen for "Save all" during a run
@@ -32,17 +37,36 @@ export function collect(run, { downloadAll, saveFolder, report, status }, { make
   const reportText = () => reportCsv(run.reportRows());
 
   // "Download all": a ZIP made off the page's thread, of every expanded
-  // file in the order given, and the report.
+  // file in the order given, and the report. The files (and the report's
+  // lines) go to the ZIP's worker a slice at a time: handing tens of
+  // thousands over in one message held the page's thread.
   function makeZip() {
     zipWanted = false;
-    const done = run.expanded();
-    const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
-    files.push({ name: reportName, data: new TextEncoder().encode(reportText()).buffer });
+    const all = run.entries();
+    const done = [];
+    const lines = [];
+    const total = run.figures().expanded;
     const worker = makeZipWorker();
     zipWorker = worker;
-    status.textContent = `Making the ZIP of ${count(done.length, 'file')}…`;
+    status.textContent = `Making the ZIP of ${count(total, 'file')}…`;
     render();
+    const feed = zipFeed = inBatches({
+      count: all.length,
+      take(i) {
+        const entry = all[i];
+        lines.push(reportLine(run.reportRow(entry)));
+        if (entry.state !== 'expanded') return undefined;
+        done.push(entry);
+        return { name: entry.outName, data: entry.output };
+      },
+      send(files, last) {
+        if (last) files.push({ name: reportName, data: new TextEncoder().encode(reportOf(lines)).buffer });
+        worker.postMessage({ files, end: last });
+      },
+      ...timing,
+    });
     const finish = (text) => {
+      feed.stop();
       worker.terminate();
       if (zipWorker !== worker) return;  // cleared meanwhile
       zipWorker = null;
@@ -53,7 +77,7 @@ export function collect(run, { downloadAll, saveFolder, report, status }, { make
       const message = event.data;
       if (zipWorker !== worker) return;
       if (message.kind === 'progress') {
-        status.textContent = `Making the ZIP: ${number(Math.min(message.done, done.length))} of ${count(done.length, 'file')}…`;
+        status.textContent = `Making the ZIP: ${number(Math.min(message.done, total))} of ${count(total, 'file')}…`;
       } else if (message.kind === 'failed') {
         finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
           : `The ZIP could not be made: ${message.message}`);
@@ -68,7 +92,6 @@ export function collect(run, { downloadAll, saveFolder, report, status }, { make
       event.preventDefault();
       finish(tooLarge);
     };
-    worker.postMessage({ files });
   }
 
   // "Save all into a folder": asks before replacing files of the same
@@ -151,6 +174,7 @@ export function collect(run, { downloadAll, saveFolder, report, status }, { make
   // A ZIP being made goes with the results.
   run.events.addEventListener('cleared', () => {
     if (zipWorker) zipWorker.terminate();
+    zipFeed?.stop();
     zipWorker = null;
     zipWanted = false;
     saveWanted = null;

@@ -1,7 +1,7 @@
 // What the user gives the page: files and folders chosen with its buttons,
 // or dropped anywhere on it. Folders are walked (intake.js, walker.js), the
 // count found is shown as it grows, and what was given goes to the run.
-import { fromDrop, fromFiles, fromFolderPicker } from './intake.js';
+import { fromDrop, fromFiles, fromFolderPicker, newIntake } from './intake.js';
 import { count } from './words.js';
 
 // What the browser leaves out of a folder read through its handle (see
@@ -72,20 +72,24 @@ export function intakeWords(intake, folder,
 export function takeIntake(run, { filePicker, folderPicker, words, announce }, { readHandle }) {
   let dragDepth = 0;
 
-  function give(intake, folder = null) {
+  // What was given: said in words, and the files of `intake` not among
+  // `taken` (those given while it was read) given to the run.
+  function give(intake, folder = null, taken = null) {
     const said = intakeWords(intake, folder);
     words.textContent = said;
     announce.textContent = said;
-    run.give(intake, folder);
+    run.give(taken ? { ...intake, items: intake.items.filter((item) => !taken.has(item)) } : intake, folder);
   }
 
   // A folder read a file at a time (through its handle, or dropped): the
-  // count found is shown as it grows, and its files are taken once it has
-  // all been read. (Copying while a large dropped folder was still being
-  // read made Chromium's page crash, at 20,000 files.) `walk(found)` reads
-  // it.
-  // Cancel (or Clear) stops the reading, and nothing of it is taken.
-  async function readFolder(folder, walk) {
+  // count found is shown as it grows. `walk(found, signal)` reads it,
+  // telling `found` of each MIDI file as it is taken. With `early` (a
+  // walk that finds its files in the order they are to be copied), the
+  // files found are given to the run as the reading goes, every 100 ms,
+  // so the first are copied while the rest are still being read; else
+  // they are given once the folder has all been read. Cancel (or Clear)
+  // stops the reading, and none of it is taken after.
+  async function readFolder(folder, walk, early = false) {
     const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
     words.textContent = `${reading}…`;
     let shown = performance.now();
@@ -95,12 +99,22 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
     run.events.addEventListener('stopped', abort);
     run.events.addEventListener('cleared', abort);
     run.reading(true);
+    const taken = new Set();  // the files given while the folder is read
+    let batch = [];
+    const giveBatch = () => {
+      if (!batch.length || stop.signal.aborted) return;
+      for (const item of batch) taken.add(item);
+      run.give({ ...newIntake(), items: batch }, folder);
+      batch = [];
+    };
     let intake;
     try {
-      intake = await walk(() => {
+      intake = await walk((item) => {
         found += 1;
+        if (early) batch.push(item);
         if (performance.now() - shown > 100) {
           words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
+          giveBatch();
           shown = performance.now();
         }
       }, stop.signal);
@@ -109,13 +123,15 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
       run.events.removeEventListener('cleared', abort);
     }
     if (stop.signal.aborted) {
-      const said = `${reading} was cancelled: none of its files were taken.`;
+      const said = `${reading} was cancelled: ` + (taken.size
+        ? `only the ${count(taken.size, 'file')} found before ${taken.size === 1 ? 'was' : 'were'} taken.`
+        : 'none of its files were taken.');
       words.textContent = said;
       announce.textContent = said;
       run.reading(false);
       return;
     }
-    give(intake, folder);
+    give(intake, folder, taken);
     run.reading(false);
   }
 
@@ -126,14 +142,28 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
 
   // The folder button is a file input in every browser: Chromium's folder
   // picker gives a handle, whose listing leaves out every name it thinks
-  // unsafe (see intake.js), where its file input lists them all. (Chromium
-  // makes that list on the page's thread before telling the page, about
-  // 20 s for 66,000 files; a lost file is worse than a wait.)
+  // unsafe (see intake.js), where its file input lists them all. Chromium
+  // makes that list on the page's thread before telling the page (about
+  // 15 s for 66,000 files: nothing the page can shorten, or draw in the
+  // meantime; a lost file is worse than a wait), so the words say, as the
+  // button is pressed, that the browser is reading the folder. The page
+  // then takes the list a slice at a time (all at once held the page's
+  // thread half a second more), as a folder read, with Cancel.
+  const waitingWords = 'Waiting for the folder chosen: the browser reads all of it before the page is told'
+    + ' (for tens of thousands of files, some seconds)…';
+  let before = null;  // the words the button's waiting replaced
+  folderPicker.addEventListener('click', () => {
+    before = words.textContent;
+    words.textContent = waitingWords;
+  });
+  folderPicker.addEventListener('cancel', () => {
+    if (words.textContent === waitingWords) words.textContent = before;
+  });
   folderPicker.addEventListener('change', () => {
-    const files = [...folderPicker.files];
-    const root = (files[0]?.webkitRelativePath || '').split('/')[0] || 'the folder';
-    give(fromFolderPicker(files), root);
+    const files = Array.from(folderPicker.files);
     folderPicker.value = '';
+    const root = (files[0]?.webkitRelativePath || '').split('/')[0] || 'the folder';
+    readFolder(root, (found, signal) => fromFolderPicker(files, found, signal));
   });
 
   // The whole window takes a drop, and the browser never opens or saves
@@ -163,7 +193,7 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
       return;
     }
     const read = fromDrop(event.dataTransfer, readHandle);
-    await readFolder(read.folder, read);
+    await readFolder(read.folder, read, true);
   });
 
   run.events.addEventListener('cleared', () => {

@@ -4,6 +4,7 @@
 // "._" companions, which hold a file's attributes, not MIDI. A part of a
 // drop that cannot be read fails alone, as a row of its own.
 import { midiName } from './names.js';
+import { sortInSlices } from './slices.js';
 
 // `folders`: the names of the folders given (a drop may hold several).
 // `hidden`: a folder was read through its handle, whose listing in
@@ -18,6 +19,14 @@ export function newIntake() {
 }
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+// A folder's entries or handles in name order, each name read once: a
+// name is a call into the browser, and sorting tens of thousands through
+// it (twice a comparison) held the page's thread for a long time.
+function inNameOrder(children) {
+  return children.map((child) => ({ name: child.name, child }))
+    .sort((a, b) => byName(a.name, b.name)).map(({ child }) => child);
+}
 
 function wanted(name) {
   return midiName.test(name) && !name.startsWith('._');
@@ -38,11 +47,26 @@ function relativePath(file) {
     : path || file.name;
 }
 
-// The files of the folder button, with their paths inside it.
-export function fromFolderPicker(files) {
+// The files of the folder button, with their paths inside it, in path
+// order. A list of tens of thousands is taken a slice of time at a time
+// (about 12 ms, then the page's thread is given back), `found` given each
+// MIDI file as it is taken, and sorted a slice at a time too (slices.js);
+// once `signal` is aborted, the taking stops.
+// `timing`: sliceMs, now and later, as slicedLoop's (the tests script them).
+export async function fromFolderPicker(files, found = () => {}, signal = undefined,
+  { sliceMs = 12, now = () => performance.now(), later = () => new Promise((next) => setTimeout(next, 0)) } = {}) {
   const intake = newIntake();
-  for (const file of files) fileInFolder(intake, file, relativePath(file));
-  intake.items.sort((a, b) => byName(a.path, b.path));
+  for (let i = 0; i < files.length && !signal?.aborted;) {
+    if (i > 0) await later();
+    const until = now() + sliceMs;
+    for (; i < files.length && !signal?.aborted && now() < until; i++) {
+      const file = files[i];
+      const before = intake.items.length;
+      fileInFolder(intake, file, relativePath(file));
+      if (intake.items.length > before) found(intake.items[before]);
+    }
+  }
+  intake.items = await sortInSlices(intake.items, (item) => item.path, { sliceMs, now, later });
   return intake;
 }
 
@@ -86,8 +110,7 @@ async function walkEntry(intake, entry, prefix, alone, found, signal) {
       batch = await readEntries(reader)) {
       children.push(...batch);
     }
-    children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkEntry(intake, child, path + '/', false, found, signal);
+    for (const child of inNameOrder(children)) await walkEntry(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }
@@ -115,8 +138,7 @@ async function walkHandle(intake, handle, prefix, alone, found, signal) {
       if (signal?.aborted) return;
       children.push(child);
     }
-    children.sort((a, b) => byName(a.name, b.name));
-    for (const child of children) await walkHandle(intake, child, path + '/', false, found, signal);
+    for (const child of inNameOrder(children)) await walkHandle(intake, child, path + '/', false, found, signal);
   } catch (error) {
     intake.failed.push({ path, error });
   }

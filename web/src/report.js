@@ -16,12 +16,17 @@ function cell(value) {
   return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
-// One row: { file, result, code, reason, before, after, added, leftOut }.
+// The report in pieces, for a long one made a slice at a time: its first
+// line, and the line of one row, { file, result, code, reason, before,
+// after, added, leftOut }.
+export const reportHeader = columns.join(',');
+export function reportLine(row) {
+  return [reportedName(row.file), row.result, row.code, row.reason, row.before, row.after, row.added,
+    row.leftOut].map(cell).join(',');
+}
+// The whole report, of the lines given.
+export const reportOf = (lines) => '\ufeff' + [reportHeader, ...lines].join('\r\n') + '\r\n';
+
 export function reportCsv(rows) {
-  const lines = [columns.join(',')];
-  for (const row of rows) {
-    lines.push([reportedName(row.file), row.result, row.code, row.reason, row.before, row.after, row.added,
-      row.leftOut].map(cell).join(','));
-  }
-  return '\ufeff' + lines.join('\r\n') + '\r\n';
+  return reportOf(rows.map(reportLine));
 }

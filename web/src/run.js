@@ -194,6 +194,19 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     afterSlice: () => changed(),
   });
 
+  // A file's row of the report (see report.js).
+  const reportRow = (entry) => ({
+    file: entry.path,
+    result: entry.tooLarge ? 'too large for the page' : { expanded: 'expanded', refused: 'refused',
+      unreadable: 'could not be read', cancelled: 'cancelled' }[entry.state] || 'still to do',
+    code: entry.code,
+    reason: entry.reason,
+    before: entry.file ? entry.file.size : null,
+    after: entry.state === 'expanded' ? entry.outputSize : null,
+    added: entry.state === 'expanded' ? entry.gained : null,
+    leftOut: entry.state === 'expanded' ? entry.leftOut : null,
+  });
+
   return {
     events,
     busy,
@@ -319,17 +332,8 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     leaveAsks: () => busy() || entries.some((entry) => entry.state === 'expanded' && !entry.saved),
 
     // The report: a row for every file given (see report.js).
-    reportRows: () => entries.map((entry) => ({
-      file: entry.path,
-      result: entry.tooLarge ? 'too large for the page' : { expanded: 'expanded', refused: 'refused',
-        unreadable: 'could not be read', cancelled: 'cancelled' }[entry.state] || 'still to do',
-      code: entry.code,
-      reason: entry.reason,
-      before: entry.file ? entry.file.size : null,
-      after: entry.state === 'expanded' ? entry.outputSize : null,
-      added: entry.state === 'expanded' ? entry.gained : null,
-      leftOut: entry.state === 'expanded' ? entry.leftOut : null,
-    })),
+    reportRows: () => entries.map(reportRow),
+    reportRow,
 
     // The test seam (see docs/web.md): after `pass` more files have gone to
     // the copier, the rest wait, shown as waiting, until `release()`.

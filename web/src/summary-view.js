@@ -37,13 +37,12 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   attentionOnly, table, filePicker }) {
   let lastAnnounced = 0;
 
-  // The cancelled files are not among those "that need attention" of
-  // the page's filter: their count leads to the first of them alone.
+  // Each count shows only the files that need attention (those refused,
+  // those that could not be read, the too large among them, and those
+  // cancelled: index.html's rule), and leads to the first it counts.
   function showAttention(state) {
-    if (state !== 'cancelled') {
-      attentionOnly.checked = true;
-      document.body.classList.add('attention-only');
-    }
+    attentionOnly.checked = true;
+    document.body.classList.add('attention-only');
     const first = table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
       : `tbody tr[data-state="${state}"]:not([data-too-large])`);
     if (first) {

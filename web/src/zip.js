@@ -151,3 +151,36 @@ export function* zipParts(entries, modified = new Date()) {
   end.u16(0);
   yield end.bytes;
 }
+
+// The ZIP's worker: its files come in batches, `{ files, end }` messages
+// (`end` on the last), so that the page never holds its thread to hand over
+// tens of thousands at once. Each file's CRC is taken as it comes (a Blob
+// is read for it, and stays the ZIP's part as it is); how many are done is
+// told at most every `tellEvery` ms, not for each file, which would flood
+// the page with messages; at the end the ZIP is posted as a Blob of the
+// headers and the files' own data. `post(message)` posts to the page.
+export function zipMaker(post, { now = () => performance.now(), tellEvery = 100 } = {}) {
+  const entries = [];
+  let told = -Infinity;
+  let failed = false;
+  let work = Promise.resolve();
+  const take = async ({ files, end }) => {
+    for (const { name, data } of files) {
+      const blob = typeof Blob !== 'undefined' && data instanceof Blob;
+      const bytes = new Uint8Array(blob ? await data.arrayBuffer() : data);
+      entries.push({ name, size: bytes.length, crc: crc32(bytes), data: blob ? data : bytes });
+      if (now() - told >= tellEvery) {
+        told = now();
+        post({ kind: 'progress', done: entries.length });
+      }
+    }
+    if (end) post({ kind: 'done', zip: new Blob([...zipParts(entries)], { type: 'application/zip' }) });
+  };
+  return ({ data }) => {
+    work = work.then(() => (failed ? null : take(data))).catch((error) => {
+      failed = true;
+      post({ kind: 'failed', message: String(error) });
+    });
+    return work;
+  };
+}

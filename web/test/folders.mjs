@@ -218,9 +218,19 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       const { page } = await openPage(url());
       const tree = oddTree();
       if (chromium) {
-        // The button is the file input, as a user clicks it.
+        const intake = () => page.$eval('#intake', (p) => p.textContent);
+        // The button is the file input, as a user clicks it. The browser
+        // reads the whole folder before the page is told, and holds the
+        // page's thread meanwhile: the words say so as the button is
+        // pressed, and go when no folder is chosen.
+        const [refused] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+          page.click('label[for=folder]')]);
+        assert.match(await intake(), /^Waiting for the folder chosen: the browser reads all of it before the page is told/);
+        await refused.cancel();
+        await page.waitForFunction(() => document.getElementById('intake').textContent === '');
         const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
           page.click('label[for=folder]')]);
+        assert.match(await intake(), /^Waiting for the folder chosen/);
         await chooser.accept([tree]);
       } else {
         await chooseFolder(page, tree);
@@ -272,6 +282,74 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       await page.close();
     });
   }
+});
+
+// Drops a folder as webkitGetAsEntry gives it, named "Slow", of `count`
+// MIDI files (the example) whose files the browser gives `ms` apart.
+const dropSlowFiles = (page, count, ms) => page.evaluate((base64, n, wait) => {
+  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  window.filesGiven = 0;
+  const file = (name) => ({ isFile: true, isDirectory: false, name,
+    file: (done) => setTimeout(() => {
+      window.filesGiven += 1;
+      done(new File([bytes], name));
+    }, wait) });
+  let read = false;
+  const slow = { isFile: false, isDirectory: true, name: 'Slow', createReader: () => ({
+    readEntries: (done) => {
+      const batch = read ? [] : Array.from({ length: n }, (_, i) => file(`t${String(i).padStart(3, '0')}.mid`));
+      read = true;
+      setTimeout(() => done(batch), 0);
+    } }) };
+  const transfer = new DataTransfer();
+  const drop = new DragEvent('drop', { dataTransfer: transfer, cancelable: true, bubbles: true });
+  Object.defineProperty(transfer, 'items', { value: [{ kind: 'file', webkitGetAsEntry: () => slow,
+    getAsFile: () => null }] });
+  document.body.dispatchEvent(drop);
+}, example().toString('base64'), count, ms);
+
+describe('a folder copied as it is read', () => {
+  test('the first files of a dropped folder are copied while the rest are still read', async () => {
+    const { page } = await openPage(serverUrl);
+    await dropSlowFiles(page, 150, 20);
+    // A row is done while the folder is still being read.
+    await page.waitForFunction(() => document.querySelector('#results tbody tr[data-state=expanded]'),
+      { timeout: 60000 });
+    const during = await page.evaluate(() => ({ given: window.filesGiven,
+      words: document.getElementById('intake').textContent }));
+    assert.ok(during.given < 150, `${during.given} files read before the first was copied`);
+    assert.match(during.words, /^Reading “Slow”/);
+    await waitForRows(page, 150);
+    const rows = await rowsOf(page);
+    assert.deepEqual(rows.map((row) => row.name), Array.from({ length: 150 },
+      (_, i) => `Slow/t${String(i).padStart(3, '0')}.mid`));
+    assert.ok(rows.every((row) => row.state === 'expanded'));
+    assert.equal(await page.$eval('#intake', (p) => p.textContent), `150 MIDI files found.${dotWords}`);
+    // The ZIP is named after the folder, and holds every file once.
+    const { entries, name } = await downloadZip(page);
+    assert.equal(name, 'Slow-expanded.zip');
+    assert.equal(Object.keys(entries).length, 150);
+    await page.close();
+  });
+
+  test('Cancel while the folder is read keeps what was copied and says how many were taken', async () => {
+    const { page } = await openPage(serverUrl);
+    await dropSlowFiles(page, 400, 20);
+    await page.waitForFunction(() => document.querySelector('#results tbody tr[data-state=expanded]'),
+      { timeout: 60000 });
+    await page.click('#cancel');
+    await page.waitForFunction(() => document.getElementById('run').hidden);
+    const rows = await rowsOf(page);
+    const given = await page.evaluate(() => window.filesGiven);
+    assert.ok(rows.length > 0 && rows.length < 400, `${rows.length} rows`);
+    assert.ok(rows.every((row) => ['expanded', 'cancelled'].includes(row.state)), JSON.stringify(rows.map((r) => r.state)));
+    assert.equal(await page.$eval('#intake', (p) => p.textContent),
+      `Reading “Slow” was cancelled: only the ${rows.length} files found before were taken.`);
+    await new Promise((done) => setTimeout(done, 300));
+    assert.ok(await page.evaluate(() => window.filesGiven) <= given + 1, 'the reading went on');
+    assert.equal((await rowsOf(page)).length, rows.length);
+    await page.close();
+  });
 });
 
 describe('Cancel while a folder is read', () => {

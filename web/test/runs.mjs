@@ -95,6 +95,16 @@ describe('a run under way', () => {
     assert.equal(await text(page, 'summary'),
       '1 expanded, 0 of them unchanged, 0 refused, 40 not copied (cancelled), 6 status bytes added. Run the cancelled files again');
     assert.equal(await page.$eval('#clear', (b) => b.disabled), false);
+    // The cancelled files need attention: their count shows them alone,
+    // and leads to the first.
+    const shown = () => page.$$eval('#results tbody tr', (all) => all
+      .filter((r) => getComputedStyle(r).display !== 'none').map((r) => r.dataset.name));
+    await page.$$eval('#summary button', (all) => all.find((b) => b.textContent === '40 not copied (cancelled)').click());
+    assert.equal(await page.$eval('#attention-only', (c) => c.checked), true);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'small0.mid');
+    assert.deepEqual(await shown(), many.map((_, i) => `small${i}.mid`));
+    await page.click('#attention-only');
+    assert.equal((await shown()).length, 41);
     // What was done is kept, and a new file is copied.
     await release(page);
     const [row] = await expand(page, [join(examples, 'scale.mid')]);

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createQueue } from '../../src/queue.js';
-import { slicedLoop } from '../../src/slices.js';
+import { inBatches, slicedLoop, sortInSlices } from '../../src/slices.js';
 import { workerMaker } from '../../src/workers.js';
 
 test('the queue gives its items first in, first out, takes one back to the front, and drains', () => {
@@ -54,6 +54,58 @@ test('the loop works a slice of time at a time, tells after each slice, and neve
   left.push(10);
   start();
   assert.deepEqual(slices.at(-1), 11);
+});
+
+test('items go on in batches, one a slice, the last one told, and none once stopped', () => {
+  let clock = 0;
+  const later = [];
+  const sent = [];
+  const timing = { sliceMs: 12, now: () => clock, later: (next) => later.push(next) };
+  inBatches({
+    count: 10,
+    // Each item takes 5 ms; the odd ones add nothing to the batch.
+    take: (i) => {
+      clock += 5;
+      return i % 2 ? undefined : `item ${i}`;
+    },
+    send: (batch, last) => sent.push({ batch, last, waiting: later.length }),
+    ...timing,
+  });
+  // The first slice is sent at once; each next one after the thread was
+  // given back.
+  assert.deepEqual(sent, [{ batch: ['item 0', 'item 2'], last: false, waiting: 1 }]);
+  while (later.length) later.shift()();
+  assert.deepEqual(sent.map(({ batch, last }) => [batch, last]), [
+    [['item 0', 'item 2'], false], [['item 4'], false], [['item 6', 'item 8'], false], [[], true]]);
+  // Stopped between slices: nothing more is taken, or sent.
+  const taken = [];
+  const told = [];
+  const feed = inBatches({ count: 10, take: (i) => { clock += 5; taken.push(i); }, send: () => told.push(1), ...timing });
+  feed.stop();
+  while (later.length) later.shift()();
+  assert.deepEqual([taken, told.length], [[0, 1, 2], 1]);
+  // Nothing to take: one batch, the last.
+  const none = [];
+  inBatches({ count: 0, take: () => 'x', send: (batch, last) => none.push([batch, last]), ...timing });
+  assert.deepEqual(none, [[[], true]]);
+});
+
+test('a long list is sorted a slice at a time, stably, in code unit order', async () => {
+  // 5,000 paths in a scrambled order, each key given twice, the second
+  // after the first.
+  const keys = Array.from({ length: 2500 }, (_, i) => `f/t${String((i * 769) % 2500).padStart(4, '0')}.mid`);
+  const items = [...keys, ...keys, 'f/Z.mid', 'f/é.mid'].map((key, n) => ({ key, n }));
+  // Each look at the clock finds 6 ms more gone (every 256 items sorted,
+  // every 1,024 merged); each slice is 12 ms.
+  let clock = 0;
+  let laters = 0;
+  const sorted = await sortInSlices(items, (item) => item.key, { run: 256, sliceMs: 12, now: () => (clock += 6),
+    later: async () => { laters += 1; } });
+  const expected = [...items].sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : a.n - b.n));
+  assert.deepEqual(sorted.map((item) => item.n), expected.map((item) => item.n));
+  assert.deepEqual([sorted[0].key, sorted.at(-1).key], ['f/Z.mid', 'f/é.mid']);
+  assert.ok(laters >= 10, `the thread was given back ${laters} times`);
+  assert.deepEqual(await sortInSlices([], (item) => item), []);
 });
 
 test('workers made from one embedded script share one object URL, made when the first is', () => {

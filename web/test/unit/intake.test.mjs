@@ -87,13 +87,47 @@ test('a dropped folder is walked through its entries, which list every name, eve
   assert.equal(alone.hidden, false);
 });
 
-test('a chosen folder gives its MIDI files in path order; chosen files are taken as they are', () => {
-  const picked = fromFolderPicker([file('z.mid', 'f/z.mid'), file('._z.mid', 'f/._z.mid'),
+test('a chosen folder gives its MIDI files in path order; chosen files are taken as they are', async () => {
+  const picked = await fromFolderPicker([file('z.mid', 'f/z.mid'), file('._z.mid', 'f/._z.mid'),
     file('a.MIDI', 'f/s/a.MIDI'), file('readme', 'f/readme')]);
   assert.deepEqual(seen(picked), { items: ['f/s/a.MIDI', 'f/z.mid'], skipped: 2, failed: [], folders: [] });
   assert.deepEqual(seen(fromFiles([file('._odd.txt'), file('b.mid')])).items, ['._odd.txt', 'b.mid']);
   // Chromium's relative path writes a "\\" of the name as "/".
-  assert.deepEqual(seen(fromFolderPicker([file('a\\b.mid', 'f/s/a/b.mid')])).items, ['f/s/a\\b.mid']);
+  assert.deepEqual(seen(await fromFolderPicker([file('a\\b.mid', 'f/s/a/b.mid')])).items, ['f/s/a\\b.mid']);
+});
+
+test('a chosen folder\'s list is taken a slice at a time, the page\'s thread given back between', async () => {
+  // Each file takes a millisecond of a 12 ms slice; the test lets each
+  // next slice run.
+  let clock = 0;
+  const waits = [];
+  const timing = { sliceMs: 12, now: () => clock++, later: () => new Promise((next) => waits.push(next)) };
+  const files = Array.from({ length: 100 }, (_, i) => file(`t${99 - i}.mid`, `f/t${99 - i}.mid`));
+  const found = [];
+  const taking = fromFolderPicker(files, (item) => found.push(item.path), undefined, timing);
+  const slices = [];
+  let intake = null;
+  taking.then((taken) => { intake = taken; });
+  for (let turns = 0; turns < 200 && !intake; turns++) {
+    await new Promise((next) => setImmediate(next));
+    if (slices.at(-1) !== 100) slices.push(found.length);
+    if (waits.length) waits.shift()();
+  }
+  assert.ok(intake, 'the list was never all taken');
+  assert.ok(slices.length >= 8, `taken in ${slices.length} slices: ${slices}`);
+  assert.ok(slices[0] > 0 && slices[0] <= 12, `${slices[0]} files in the first slice`);
+  // Each file is told as it is taken, and the whole comes in path order.
+  assert.equal(found.length, 100);
+  assert.deepEqual(intake.items.map((item) => item.path), files.map((f) => f.webkitRelativePath).sort());
+  // Aborted between slices: no more is taken.
+  const stop = new AbortController();
+  const seenBefore = [];
+  const stopped = fromFolderPicker(files, (item) => seenBefore.push(item), stop.signal, timing);
+  await new Promise((next) => setImmediate(next));
+  stop.abort();
+  waits.shift()();
+  assert.equal((await stopped).items.length, seenBefore.length);
+  assert.ok(seenBefore.length < 100);
 });
 
 test('a folder from the folder picker is read a file at a time, each given as it is found', async () => {
@@ -156,4 +190,26 @@ test('a dropped folder\'s reading stops once its signal is aborted', async () =>
   handleStop.abort();
   const intake = await fromFolderHandle(asHandle(tree), (item) => walked.push(item), handleStop.signal);
   assert.deepEqual([intake.items.length, walked.length], [0, 0]);
+});
+
+test('a large folder is sorted with each name read once, not at each comparison', async () => {
+  // 2,000 files in a scrambled order, each name a call counted, as a
+  // browser's is.
+  let reads = 0;
+  const named = (name, rest) => Object.defineProperty(rest, 'name', { get: () => { reads += 1; return name; } });
+  const names = Array.from({ length: 2000 }, (_, i) => `t${String((i * 769) % 2000).padStart(4, '0')}.mid`);
+  const entries = names.map((name) => named(name, { isFile: true, isDirectory: false,
+    file: (done) => done(file(name)) }));
+  let given = false;
+  const folder = named('big', { isFile: false, isDirectory: true, createReader: () => ({
+    readEntries: (done) => { done(given ? [] : entries); given = true; } }) });
+  const dropped = await fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => folder, getAsFile: () => null }] })();
+  assert.deepEqual(dropped.items.map((item) => item.path), [...names].sort().map((name) => `big/${name}`));
+  assert.ok(reads <= 4 * names.length, `${reads} names read for ${names.length} entries`);
+  reads = 0;
+  const handles = names.map((name) => named(name, { kind: 'file', getFile: async () => file(name) }));
+  const handle = named('big', { kind: 'directory', async* values() { yield* handles; } });
+  const read = await fromFolderHandle(handle);
+  assert.equal(read.items[0].path, 'big/t0000.mid');
+  assert.ok(reads <= 4 * names.length, `${reads} names read for ${names.length} handles`);
 });

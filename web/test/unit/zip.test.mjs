@@ -8,7 +8,7 @@ import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync, wri
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { unzipSync } from 'fflate';
-import { crc32, zipParts } from '../../src/zip.js';
+import { crc32, zipMaker, zipParts } from '../../src/zip.js';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 // Scratch files go in the build tree.
@@ -125,4 +125,37 @@ test('sizes and offsets past 4 GiB are told in ZIP64 fields', () => {
   } finally {
     rmSync(path, { force: true });
   }
+});
+
+test('the ZIP\'s worker takes its files in batches, tells how many are done now and then, and zips them all', async () => {
+  let clock = 0;
+  const posted = [];
+  const take = zipMaker((message) => posted.push(message), { now: () => clock, tellEvery: 100 });
+  const batch = (from, to) => Array.from({ length: to - from }, (_, i) => {
+    clock += 1;  // a millisecond a file
+    return { name: `f${from + i}-expanded.mid`, data: new TextEncoder().encode(`file ${from + i}`).buffer };
+  });
+  // Blobs are read for their CRC and kept as they are.
+  const files = [...batch(0, 150), { name: 'blob-expanded.mid', data: new Blob(['a blob']) }];
+  take({ data: { files, end: false } });
+  take({ data: { files: batch(150, 300), end: false } });
+  await take({ data: { files: [{ name: 'report.csv', data: new TextEncoder().encode('file\r\n').buffer }], end: true } });
+  const progress = posted.filter((m) => m.kind === 'progress');
+  assert.ok(progress.length >= 1 && progress.length <= 3, `${progress.length} progress messages for 302 files`);
+  const done = posted.filter((m) => m.kind === 'done');
+  assert.equal(done.length, 1);
+  assert.equal(posted.at(-1), done[0]);
+  const read = unzipSync(new Uint8Array(await done[0].zip.arrayBuffer()));
+  const names = Object.keys(read);
+  assert.equal(names.length, 302);
+  assert.deepEqual([names[0], names[150], names[299], names.at(-1)],
+    ['f0-expanded.mid', 'blob-expanded.mid', 'f298-expanded.mid', 'report.csv']);
+  assert.equal(Buffer.from(read['f298-expanded.mid']).toString(), 'file 298');
+  assert.equal(Buffer.from(read['blob-expanded.mid']).toString(), 'a blob');
+  // A failure is told once, and what comes after it is not taken.
+  const failing = [];
+  const broken = zipMaker((message) => failing.push(message));
+  broken({ data: { files: [{ name: 'x', data: 42n }], end: false } });
+  await broken({ data: { files: [], end: true } });
+  assert.deepEqual(failing.map((m) => m.kind), ['failed']);
 });
