@@ -40,6 +40,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { engines, launchBrowser } from '../web/test/browsers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const { Command, Name } = await import(
+  pathToFileURL(join(root, 'web/node_modules/selenium-webdriver/lib/command.js')).href);
 const cli = join(root, 'build/release/smfexpand');
 const makeMidi = join(root, 'build/release/bench/make_midi');
 const pagePath = process.env.PAGE ? resolve(process.env.PAGE) : join(root, 'build/web/index.html');
@@ -150,10 +152,25 @@ async function allExpanded(page, count) {
   if (wrong.length) throw new Error(`${engine}: not all expanded: ${wrong.join('; ')}`);
 }
 
+// Chooses `paths` with the page's file button. WebKitWebDriver is sent
+// them as the one string of paths, a line each, that selenium-webdriver's
+// sendKeys would send (which spreads it into an argument list first: too
+// many for tens of thousands of paths).
+async function choose(page, paths) {
+  const input = await page.$('#files');
+  if (engine !== 'webkit') {
+    await input.uploadFile(...paths);
+    return;
+  }
+  const text = paths.join('\n');
+  await input.element.execute_(new Command(Name.SEND_KEYS_TO_ELEMENT)
+    .setParameter('text', text).setParameter('value', Array.from(text)));
+}
+
 // Gives the page `paths` with its file button and waits for every row.
 async function giveFiles(page, paths) {
   const start = process.hrtime.bigint();
-  await (await page.$('#files')).uploadFile(...paths);
+  await choose(page, paths);
   await allExpanded(page, paths.length);
   return seconds(start);
 }
@@ -171,7 +188,7 @@ async function dragFolder(page, path) {
 async function giveFolder(page) {
   const start = process.hrtime.bigint();
   if (engine === 'chromium') await dragFolder(page, folder);
-  else await (await page.$('#files')).uploadFile(...folderFiles);
+  else await choose(page, folderFiles);
   await allExpanded(page, folderCount);
   return seconds(start);
 }
