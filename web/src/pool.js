@@ -10,6 +10,7 @@
 //   failed    { reason } the copy threw, or its worker died
 //   idle      nothing is left to copy (the workers go a moment later)
 import { createQueue } from './queue.js';
+import { readParts } from './reading.js';
 
 const MiB = 1024 * 1024;
 
@@ -109,13 +110,13 @@ export function createPool({ makeWorker, memoryBudget,
       }
       let bytes;
       try {
-        bytes = await job.file.arrayBuffer();
+        bytes = await readParts(job.file);
       } catch (error) {
         slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
         return;
       }
       if (job.readByPage) pageReads = true;
-      slot.worker.postMessage({ bytes, small }, [bytes]);
+      slot.worker.postMessage({ bytes, small }, bytes.map((part) => part.buffer));
     });
   }
 

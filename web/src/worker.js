@@ -3,6 +3,7 @@
 // script.
 import { copierOf } from './copier.js';
 import { copiedExtent } from './extent.js';
+import { readParts } from './reading.js';
 
 // `createTool` is emscripten's factory of the tool's module, which the
 // shared wrapper (copier.js) keeps one instance of, file after file.
@@ -25,15 +26,16 @@ function copier(createTool) {
       return;
     }
     if (!small) self.postMessage({ kind: 'started' });
+    // A large file is read in slices at once, and kept as those parts.
     let bytes = given;
     try {
-      if (!bytes) bytes = await file.arrayBuffer();
+      if (!bytes) bytes = await readParts(file);
     } catch (error) {
       self.postMessage({ kind: 'unread', error: { name: error.name, message: String(error.message) } });
       return;
     }
     try {
-      const source = new Uint8Array(bytes);
+      const source = Array.isArray(bytes) ? bytes : new Uint8Array(bytes);
       // A small result goes back as its bytes, handed over without a copy; a
       // larger one as a Blob, made here, which the browser may keep out of
       // the page's memory (and making one of hundreds of MB would hold up
