@@ -117,7 +117,7 @@ export function copierOf(createTool) {
     return tool;
   }
 
-  return async function run(bytes, { onRead = null, take = (view) => view.slice() } = {}) {
+  async function run(bytes, { onRead = null, take = (view) => view.slice() } = {}) {
     const made = await instance();
     const pending = tool;
     try {
@@ -145,5 +145,9 @@ export function copierOf(createTool) {
       if (tool === pending) tool = null;
       throw error;
     }
-  };
+  }
+  // Makes the instance now, before the first run (while its file is read,
+  // say); one that fails is made again by the run.
+  run.prepare = () => Promise.resolve().then(instance).then(() => true, () => false);
+  return run;
 }

@@ -9,6 +9,9 @@ import { readParts } from './reading.js';
 // shared wrapper (copier.js) keeps one instance of, file after file.
 function copier(createTool) {
   const run = copierOf(createTool);
+  // The tool's module is compiled as the worker starts, while its first
+  // file is still being read.
+  run.prepare();
   // Files come in faster than they are copied: each waits for the one
   // before it.
   let queue = Promise.resolve();
