@@ -23,7 +23,8 @@ function copier(createTool) {
   // A small file (the page says which) is read and copied in a few
   // milliseconds: its row goes from waiting to done, without the messages of
   // a copy under way, which over a thousand files held up the page's thread.
-  async function copy({ file, bytes: given, unread, small }) {
+  // `asBytes`: a large result goes back as its bytes too (see pool.js).
+  async function copy({ file, bytes: given, unread, small, asBytes = false }) {
     if (unread) {
       self.postMessage({ kind: 'unread', error: unread, byPage: true });
       return;
@@ -48,7 +49,7 @@ function copier(createTool) {
       const { code, lines, output } = await run(source, {
         onRead: small ? null
           : (done, total) => self.postMessage({ kind: 'progress', done, total }),
-        take: (copied) => (small ? copied.slice().buffer
+        take: (copied) => (small || asBytes ? copied.slice().buffer
           : new Blob([copied], { type: 'audio/midi' })),
       });
       const read = code === 0 ? copiedExtent(source) : null;

@@ -173,6 +173,10 @@ test('a file a worker cannot read is read by the page, and so is every file afte
   await tick();
   // Read again by the page, its bytes handed over, after the file before.
   assert.equal(heldBytes(made[0].sent[2]), 100);
+  // Its result comes back as its bytes, whatever its size; a file the
+  // worker reads itself has its large result back as a Blob.
+  assert.equal(made[0].sent[2].asBytes, true);
+  assert.equal(made[0].sent[0].asBytes, undefined);
   done(made[0]);
   done(made[0]);
   add(job('c'));
