@@ -16,7 +16,9 @@
 //     a folder nor drag from disk, its files chosen all at once with the
 //     file button (WebDriver BiDi's input.setFiles; WebKitWebDriver's
 //     element send keys, one path a line).
-// A page's time runs from giving the files until every row is expanded.
+// A page's time runs from giving the files (the driver's call) until every
+// row is expanded; its own time, from the page's input event (the change of
+// the file input, or the drop) until then, by the page's clock.
 // In Chromium alone (its DevTools protocol, its processes):
 //   - the longest stall of the page's thread while "Download all" makes the
 //     ZIP of the 256 MiB result (a 10 ms heartbeat timer on the page);
@@ -145,6 +147,7 @@ async function allExpanded(page, count) {
     if (rows.length < n) return false;
     const done = document.querySelectorAll(
       '#results tbody tr:is([data-state="expanded"], [data-state="refused"], [data-state="unreadable"], [data-state="cancelled"])');
+    if (done.length === n) window.doneAt = performance.now();
     return done.length === n;
   }, { timeout: 900000, polling: count > 5000 ? 200 : 20 }, count);
   const wrong = await page.$$eval('#results tbody tr:not([data-state="expanded"])',
@@ -167,12 +170,27 @@ async function choose(page, paths) {
     .setParameter('text', text).setParameter('value', Array.from(text)));
 }
 
-// Gives the page `paths` with its file button and waits for every row.
+// The page's own time: from the event that gave it the files (the file
+// input's change, or the drop) to every row done, as the page's clock
+// tells (the driver's handing over of the files left out).
+async function watchGiven(page) {
+  await page.evaluate(() => {
+    window.givenAt = null;
+    for (const type of ['change', 'drop']) {
+      window.addEventListener(type, () => { window.givenAt ??= performance.now(); }, true);
+    }
+  });
+}
+const ownTime = (page) => page.evaluate(() => (window.doneAt - window.givenAt) / 1000);
+
+// Gives the page `paths` with its file button and waits for every row:
+// the time from giving them, and the page's own.
 async function giveFiles(page, paths) {
+  await watchGiven(page);
   const start = process.hrtime.bigint();
   await choose(page, paths);
   await allExpanded(page, paths.length);
-  return seconds(start);
+  return [seconds(start), await ownTime(page)];
 }
 
 // A folder dragged onto the page, as from a file manager (Chromium's
@@ -186,15 +204,17 @@ async function dragFolder(page, path) {
   }
 }
 async function giveFolder(page) {
+  await watchGiven(page);
   const start = process.hrtime.bigint();
   if (engine === 'chromium') await dragFolder(page, folder);
   else await choose(page, folderFiles);
   await allExpanded(page, folderCount);
-  return seconds(start);
+  return [seconds(start), await ownTime(page)];
 }
 
 async function compare(what, give, cliRun, times = rounds, measured = pages) {
   const pageTimes = measured.map(() => []);
+  const ownTimes = measured.map(() => []);
   const cliTimes = [];
   for (let i = 0; i < times; i++) {
     // The pages take turns at going first.
@@ -204,16 +224,19 @@ async function compare(what, give, cliRun, times = rounds, measured = pages) {
       // Each run starts with nothing left for the disk to write.
       execFileSync('sync');
       const page = await openPage(path);
-      pageTimes[n].push(await give(page));
+      const [time, own] = await give(page);
+      pageTimes[n].push(time);
+      ownTimes[n].push(own);
       await page.close();
     }
     execFileSync('sync');
     cliTimes.push(cliRun());
   }
   for (const [n, [name]] of measured.entries()) {
-    const row = [engine, `${what}${beside ? `, ${name}` : ''}`, median(pageTimes[n]), median(cliTimes), times];
-    console.log(`${row[0]}, ${row[1]}: page ${row[2].toFixed(2)} s, CLI ${row[3].toFixed(2)} s, ` +
-      `ratio ${(row[2] / row[3]).toFixed(2)}`);
+    const row = [engine, `${what}${beside ? `, ${name}` : ''}`, median(pageTimes[n]), median(cliTimes), times,
+      median(ownTimes[n])];
+    console.log(`${row[0]}, ${row[1]}: page ${row[2].toFixed(2)} s (its own ${row[5].toFixed(2)} s), ` +
+      `CLI ${row[3].toFixed(2)} s, ratio ${(row[2] / row[3]).toFixed(2)} (its own ${(row[5] / row[3]).toFixed(2)})`);
     results.push(row);
   }
 }
@@ -319,9 +342,12 @@ for (engine of browsers) {
 }
 rmSync(folder, { recursive: true, force: true });
 
-console.log(`\n| Engine | Case | Runs | Page | CLI | Page/CLI |\n|---|---|---:|---:|---:|---:|`);
-for (const [name, what, pageTime, cliTime, times] of results) {
-  console.log(`| ${name} | ${what} | ${times} | ${pageTime.toFixed(2)} s | ${cliTime.toFixed(2)} s | ` +
-    `${(pageTime / cliTime).toFixed(2)}× |`);
+// "Page": from the driver's giving the files; "its own": from the page's
+// input event (see watchGiven).
+console.log(`\n| Engine | Case | Runs | Page | Its own | CLI | Page/CLI | Its own/CLI |\n` +
+  `|---|---|---:|---:|---:|---:|---:|---:|`);
+for (const [name, what, pageTime, cliTime, times, own] of results) {
+  console.log(`| ${name} | ${what} | ${times} | ${pageTime.toFixed(2)} s | ${own.toFixed(2)} s | ` +
+    `${cliTime.toFixed(2)} s | ${(pageTime / cliTime).toFixed(2)}× | ${(own / cliTime).toFixed(2)}× |`);
 }
 if (wanted('large') && !existsSync(join(work, 'out', 'large.mid'))) process.exit(1);

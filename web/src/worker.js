@@ -30,10 +30,14 @@ function copier(createTool) {
       return;
     }
     if (!small) self.postMessage({ kind: 'started' });
-    // A large file is read in slices at once, and kept as those parts.
+    // A large file is read in slices at once, and kept as those parts. A
+    // small one is read whole without asking its size: in Firefox a
+    // worker's question waits on the page's thread, and with a folder of
+    // 70,000 files being taken in there, the copies took three times as
+    // long.
     let bytes = given;
     try {
-      if (!bytes) bytes = await readParts(file);
+      if (!bytes) bytes = small ? await file.arrayBuffer() : await readParts(file);
     } catch (error) {
       self.postMessage({ kind: 'unread', error: { name: error.name, message: String(error.message) } });
       return;

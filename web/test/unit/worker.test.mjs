@@ -53,3 +53,11 @@ test('what the page could not read either is told back as the page\'s', async ()
   const unread = { name: 'NotReadableError', message: 'no' };
   assert.deepEqual(await send({ unread }), [{ kind: 'unread', error: unread, byPage: true }]);
 });
+
+test('a small file is read without asking its size (in Firefox the question waits on the page)', async () => {
+  makeTool = () => Promise.reject(new RangeError('Array buffer allocation failed'));
+  let asked = 0;
+  const small = { get size() { asked += 1; return 4; }, arrayBuffer: () => Promise.resolve(new ArrayBuffer(4)) };
+  await send({ file: small, small: true });
+  assert.equal(asked, 0);
+});
