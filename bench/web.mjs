@@ -1,40 +1,60 @@
-// Benchmarks the web page in headless Chromium beside the command line, in
-// one run (the two speed figures are medians of ROUNDS runs, default 5):
-//   - many small files (default 1,040 of about 32 KiB) through the page,
-//     against `xargs -P$(nproc)` over the CLI;
-//   - one 256 MiB file through the page, against the CLI;
+// Benchmarks the web page beside the command line, in one run, in each
+// engine BROWSERS names (default chromium,firefox,webkit: Chromium and
+// Firefox through puppeteer-core, WebKitGTK's MiniBrowser over WebDriver,
+// each started as the page's suite starts it, web/test/browsers.mjs). The
+// page is opened from disk. For each engine, side by side with the CLI,
+// the page's and the CLI's runs taking turns (each figure the median of
+// ROUNDS runs, default 5; FOLDER_ROUNDS, default 1, for the folder):
+//   - SMALL_FILES (default 1,000) small files of about 32 KiB, chosen with
+//     the file button, against `xargs -P$(nproc)` over the CLI;
+//   - one 256 MiB file, chosen with the file button, against the CLI;
+//   - a folder of FOLDER_FILES (default 70,000) small files (examples'
+//     scale.mid), against `xargs -P$(nproc)` over the CLI: in Chromium
+//     dragged onto the page (DevTools' Input.dispatchDragEvent, read through
+//     the folder's handle in the walk worker, as a page opened from disk
+//     reads a drop); in Firefox and WebKit, whose drivers can neither choose
+//     a folder nor drag from disk, its files chosen all at once with the
+//     file button (WebDriver BiDi's input.setFiles; WebKitWebDriver's
+//     element send keys, one path a line).
+// A page's time runs from giving the files (the driver's call) until every
+// row is expanded; its own time, from the page's input event (the change of
+// the file input, or the drop) until then, by the page's clock.
+// In Chromium alone (its DevTools protocol, its processes):
 //   - the longest stall of the page's thread while "Download all" makes the
 //     ZIP of the 256 MiB result (a 10 ms heartbeat timer on the page);
-//   - the same while a folder of FOLDER_FILES (default 66,000) small files,
-//     dragged onto the page, is taken in, until every row is made, and at
-//     Cancel after; then while the folder button takes it (the browser's
-//     part, before the page is told, apart from the page's), and while
-//     "Download all" zips all of its files;
+//   - the same while the folder, dragged onto the page, is taken in, until
+//     every row is made, and at Cancel after; then while the folder button
+//     takes it (the browser's part, before the page is told, apart from the
+//     page's), and while "Download all" zips all of its files;
 //   - the browser's memory (all its processes' resident set) at load, after
 //     eight 48 MiB results, and after "Clear".
 // Run from the repository: node bench/web.mjs (after the release and web
-// presets are built; web/ needs `npm ci` for puppeteer-core). Work files go
-// to build/bench-web/. ONLY=small,large,zip,folder,memory runs those parts
-// alone. PAGE=OTHER.html measures another build of the page in place of
-// build/web/index.html; BESIDE=OTHER.html measures another build too (an
+// presets are built, and make_midi: cmake --build --preset release
+// --target make_midi; web/ needs `npm ci`). Work files go to
+// build/bench-web/. ONLY=small,large,folder,zip,stalls,memory runs those
+// parts alone. PAGE=OTHER.html measures another build of the page in place
+// of build/web/index.html; BESIDE=OTHER.html measures another build too (an
 // older one, say), in the same runs, taking turns with this one, for the
 // small and large files and the ZIP.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { engines, launchBrowser } from '../web/test/browsers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const { default: puppeteer } = await import(
-  pathToFileURL(join(root, 'web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js')).href);
+const { Command, Name } = await import(
+  pathToFileURL(join(root, 'web/node_modules/selenium-webdriver/lib/command.js')).href);
 const cli = join(root, 'build/release/smfexpand');
 const makeMidi = join(root, 'build/release/bench/make_midi');
 const pagePath = process.env.PAGE ? resolve(process.env.PAGE) : join(root, 'build/web/index.html');
 const work = join(root, 'build/bench-web');
-const smallCount = Number(process.env.SMALL_FILES || 1040);
+const smallCount = Number(process.env.SMALL_FILES || 1000);
+const folderCount = Number(process.env.FOLDER_FILES || 70000);
 const only = process.env.ONLY ? process.env.ONLY.split(',') : null;
 const beside = process.env.BESIDE ? resolve(process.env.BESIDE) : null;
+const browsers = (process.env.BROWSERS || engines.join(',')).split(',');
 // The pages measured: this build's, and the one beside it.
 const pages = [['page', pagePath], ...(beside ? [[`beside (${beside})`, beside]] : [])];
 const wanted = (part) => !only || only.includes(part);
@@ -48,14 +68,28 @@ for (let i = 0; i < smallCount; i++) {
 }
 execFileSync(makeMidi, [String(256 * 1024 * 1024), '7', join(work, 'large.mid')]);
 const smallFiles = readdirSync(join(work, 'small')).sort().map((n) => join(work, 'small', n));
+const folder = join(work, 'folder');
+if (wanted('folder') || wanted('stalls')) {
+  mkdirSync(folder);
+  const tiny = readFileSync(join(root, 'examples/scale.mid'));
+  for (let i = 0; i < folderCount; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
+}
+const folderFiles = wanted('folder') ? readdirSync(folder).sort().map((n) => join(folder, n)) : [];
 const seconds = (start) => (Number(process.hrtime.bigint() - start) / 1e9);
 
-function cliSmall() {
-  const start = process.hrtime.bigint();
-  const run = spawnSync('sh', ['-c',
-    `cd '${join(work, 'small')}' && ls | xargs -P${cpus().length} -I{} '${cli}' {} '${join(work, 'out')}/{}'`]);
-  if (run.status !== 0) throw new Error(run.stderr.toString());
-  return seconds(start);
+// The CLI over every file of a folder, as many at once as there are
+// processors.
+function cliEach(dir) {
+  return () => {
+    const out = join(work, 'out', basename(dir));
+    rmSync(out, { recursive: true, force: true });
+    mkdirSync(out);
+    const start = process.hrtime.bigint();
+    const run = spawnSync('sh', ['-c',
+      `cd '${dir}' && ls | xargs -P${cpus().length} -I{} '${cli}' {} '${out}/{}'`]);
+    if (run.status !== 0) throw new Error(run.stderr.toString());
+    return seconds(start);
+  };
 }
 function cliLarge() {
   const start = process.hrtime.bigint();
@@ -76,15 +110,6 @@ function browserMemoryMiB(pid) {
   return rows.filter(([p]) => family.has(p)).reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
 }
 
-const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-quic',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  `--user-data-dir=${join(work, 'profile')}`, '--js-flags=--expose-gc'];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true,
-  protocolTimeout: 600000 });
-const pid = browser.process().pid;
-
 // The longest time the page's thread went without running a 10 ms
 // heartbeat, in window.longestStall.
 async function watchStalls(page) {
@@ -101,183 +126,264 @@ async function watchStalls(page) {
   });
 }
 
+// Each figure is the median of `rounds` runs, the page's and the CLI's
+// taking turns, so that a busy moment of the machine counts against
+// neither alone.
+const rounds = Number(process.env.ROUNDS || 5);
+const folderRounds = Number(process.env.FOLDER_ROUNDS || 1);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const results = [];
+
+let browser;
+let engine;
 async function openPage(path = pagePath) {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(path).href, { waitUntil: 'load' });
   return page;
 }
-async function giveAndWait(page, paths) {
-  const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
-  const start = process.hrtime.bigint();
-  await (await page.$('#files')).uploadFile(...paths);
+
+// Waits until the page has `count` rows, every one expanded (a file that
+// is not fails the run); the rows are counted by the page, and asked for
+// less often the more there are.
+async function allExpanded(page, count) {
   await page.waitForFunction((n) => {
-    const rows = [...document.querySelectorAll('#results tbody tr')];
-    return rows.length === n && rows.every((row) =>
-      ['expanded', 'refused', 'unreadable'].includes(row.dataset.state));
-  }, { timeout: 600000, polling: 20 }, before + paths.length);
-  const time = seconds(start);
-  const states = await page.$$eval('#results tbody tr', (rows) => rows.map((r) => r.dataset.state));
-  if (!states.every((s) => s === 'expanded')) throw new Error(`not all expanded: ${states}`);
-  return time;
+    const rows = document.querySelectorAll('#results tbody tr');
+    if (rows.length < n) return false;
+    const done = document.querySelectorAll(
+      '#results tbody tr:is([data-state="expanded"], [data-state="refused"], [data-state="unreadable"], [data-state="cancelled"])');
+    if (done.length === n) window.doneAt = performance.now();
+    return done.length === n;
+  }, { timeout: 900000, polling: count > 5000 ? 200 : 20 }, count);
+  const wrong = await page.$$eval('#results tbody tr:not([data-state="expanded"])',
+    (rows) => rows.slice(0, 3).map((r) => `${r.dataset.name}: ${r.dataset.state} ${r.innerText}`));
+  if (wrong.length) throw new Error(`${engine}: not all expanded: ${wrong.join('; ')}`);
 }
 
-// Each figure is the median of `rounds` runs, the page's and the CLI's
-// taking turns, so that a busy moment of the machine counts against
-// neither alone.
-const rounds = Number(process.env.ROUNDS || 5);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-async function compare(what, paths, cliRun) {
-  const pageTimes = pages.map(() => []);
+// Chooses `paths` with the page's file button. WebKitWebDriver is sent
+// them as the one string of paths, a line each, that selenium-webdriver's
+// sendKeys would send (which spreads it into an argument list first: too
+// many for tens of thousands of paths).
+async function choose(page, paths) {
+  const input = await page.$('#files');
+  if (engine !== 'webkit') {
+    await input.uploadFile(...paths);
+    return;
+  }
+  const text = paths.join('\n');
+  await input.element.execute_(new Command(Name.SEND_KEYS_TO_ELEMENT)
+    .setParameter('text', text).setParameter('value', Array.from(text)));
+}
+
+// The page's own time: from the event that gave it the files (the file
+// input's change, or the drop) to every row done, as the page's clock
+// tells (the driver's handing over of the files left out).
+async function watchGiven(page) {
+  await page.evaluate(() => {
+    window.givenAt = null;
+    for (const type of ['change', 'drop']) {
+      window.addEventListener(type, () => { window.givenAt ??= performance.now(); }, true);
+    }
+  });
+}
+const ownTime = (page) => page.evaluate(() => (window.doneAt - window.givenAt) / 1000);
+
+// Gives the page `paths` with its file button and waits for every row:
+// the time from giving them, and the page's own.
+async function giveFiles(page, paths) {
+  await watchGiven(page);
+  const start = process.hrtime.bigint();
+  await choose(page, paths);
+  await allExpanded(page, paths.length);
+  return [seconds(start), await ownTime(page)];
+}
+
+// A folder dragged onto the page, as from a file manager (Chromium's
+// DevTools protocol): opened from disk, its entries are refused, and it is
+// read through its handle in the walk worker.
+async function dragFolder(page, path) {
+  const cdp = await page.createCDPSession();
+  const data = { items: [], files: [path], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+  }
+}
+async function giveFolder(page) {
+  await watchGiven(page);
+  const start = process.hrtime.bigint();
+  if (engine === 'chromium') await dragFolder(page, folder);
+  else await choose(page, folderFiles);
+  await allExpanded(page, folderCount);
+  return [seconds(start), await ownTime(page)];
+}
+
+async function compare(what, give, cliRun, times = rounds, measured = pages) {
+  const pageTimes = measured.map(() => []);
+  const ownTimes = measured.map(() => []);
   const cliTimes = [];
-  for (let i = 0; i < rounds; i++) {
+  for (let i = 0; i < times; i++) {
     // The pages take turns at going first.
-    const order = [...pages.entries()];
+    const order = [...measured.entries()];
     if (i % 2) order.reverse();
     for (const [n, [, path]] of order) {
       // Each run starts with nothing left for the disk to write.
       execFileSync('sync');
       const page = await openPage(path);
-      pageTimes[n].push(await giveAndWait(page, paths));
+      const [time, own] = await give(page);
+      pageTimes[n].push(time);
+      ownTimes[n].push(own);
       await page.close();
     }
     execFileSync('sync');
     cliTimes.push(cliRun());
   }
-  for (const [n, [name]] of pages.entries()) {
-    results.push([`${what}${beside ? `, ${name}` : ''}`, median(pageTimes[n]), median(cliTimes)]);
+  for (const [n, [name]] of measured.entries()) {
+    const row = [engine, `${what}${beside ? `, ${name}` : ''}`, median(pageTimes[n]), median(cliTimes), times,
+      median(ownTimes[n])];
+    console.log(`${row[0]}, ${row[1]}: page ${row[2].toFixed(2)} s (its own ${row[5].toFixed(2)} s), ` +
+      `CLI ${row[3].toFixed(2)} s, ratio ${(row[2] / row[3]).toFixed(2)} (its own ${(row[5] / row[3]).toFixed(2)})`);
+    results.push(row);
   }
 }
 
-const results = [];
-if (wanted('small')) await compare(`${smallCount} small files`, smallFiles, cliSmall);
-if (wanted('large')) await compare('one 256 MiB file', [join(work, 'large.mid')], cliLarge);
-if (wanted('zip')) for (const [name, path] of pages) {
-  const page = await openPage(path);
-  await giveAndWait(page, [join(work, 'large.mid')]);
-  // The page's thread while the ZIP of the result is made.
-  await watchStalls(page);
-  await page.evaluate(() => {
-    HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
-  });
-  const start = process.hrtime.bigint();
-  await page.click('#download-all');
-  await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
-  const zipTime = seconds(start);
-  const stall = await page.evaluate(() => window.longestStall);
-  console.log(`${beside ? `${name}: ` : ''}"Download all" of the 256 MiB result: ${zipTime.toFixed(2)} s; ` +
-    `the page's thread stalled at most ${stall.toFixed(0)} ms`);
-  await page.close();
-}
-if (wanted('folder')) {
-  // A folder of many small files: how long the page's thread is held up
-  // while they are taken in (every row made), and by Cancel after.
-  const count = Number(process.env.FOLDER_FILES || 66000);
-  const folder = join(work, 'folder');
-  mkdirSync(folder);
-  const tiny = readFileSync(join(root, 'examples/scale.mid'));
-  for (let i = 0; i < count; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
-  const page = await openPage();
-  await watchStalls(page);
-  // Half of the files are let go to the copiers (the page's test seam),
-  // the rest held, so that the run is under way still for Cancel.
-  await page.evaluate((pass) => window.dispatchEvent(new CustomEvent('smfexpand-hold', { detail: { pass } })),
-    Math.floor(count / 2));
-  // Dragged onto the page opened from disk, as from a file manager: its
-  // entries refused, read through the folder's handle in a worker.
-  const cdp = await page.createCDPSession();
-  const data = { items: [], files: [folder], dragOperationsMask: 1 };
-  const start = process.hrtime.bigint();
-  for (const type of ['dragEnter', 'dragOver', 'drop']) {
-    await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+// What Chromium alone can show: the page's thread and the browser's memory.
+async function chromiumOnly() {
+  if (wanted('zip')) for (const [name, path] of pages) {
+    const page = await openPage(path);
+    await giveFiles(page, [join(work, 'large.mid')]);
+    // The page's thread while the ZIP of the result is made.
+    await watchStalls(page);
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
+    });
+    const start = process.hrtime.bigint();
+    await page.click('#download-all');
+    await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
+    const zipTime = seconds(start);
+    const stall = await page.evaluate(() => window.longestStall);
+    console.log(`${beside ? `${name}: ` : ''}"Download all" of the 256 MiB result: ${zipTime.toFixed(2)} s; ` +
+      `the page's thread stalled at most ${stall.toFixed(0)} ms`);
+    await page.close();
   }
-  await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
-  const firstRow = seconds(start);
-  await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
-    { timeout: 600000 }, count);
-  const allRows = seconds(start);
-  const intakeStall = await page.evaluate(() => window.longestStall);
-  await page.evaluate(() => { window.longestStall = 0; });
-  await page.click('#cancel');
-  await new Promise((done) => setTimeout(done, 500));
-  const cancelStall = await page.evaluate(() => window.longestStall);
-  await page.evaluate(() => window.dispatchEvent(new CustomEvent('smfexpand-hold')));
-  console.log(`a folder of ${count} files: first row after ${firstRow.toFixed(2)} s, every row ` +
-    `after ${allRows.toFixed(2)} s; the page's thread stalled at most ${intakeStall.toFixed(0)} ms ` +
-    `taking them in, and ${cancelStall.toFixed(0)} ms at Cancel`);
-  // The same folder through the folder button, a file input (Chromium's
-  // folder picker would hide names it thinks unsafe): Chromium makes the
-  // whole list on the page's thread before telling the page (its 'change'
-  // event), which is the browser's part of the longest stall, and what
-  // follows it the page's.
-  await page.waitForFunction(() => !document.getElementById('clear').disabled, { timeout: 600000 });
-  await page.click('#clear');
-  await page.waitForFunction(() => !document.querySelector('#results tbody tr'), { timeout: 600000 });
-  await page.evaluate(() => {
-    window.longestStall = 0;
-    window.stalls = [];
-    window.addEventListener('change', () => { window.toldAt = performance.now(); }, { capture: true, once: true });
-  });
-  const chosen = process.hrtime.bigint();
-  await (await page.$('#folder')).uploadFile(folder);
-  await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
-  const buttonFirst = seconds(chosen);
-  await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
-    { timeout: 600000 }, count);
-  const buttonAll = seconds(chosen);
-  const parts = await page.evaluate(() => {
-    const told = window.stalls.find(([start, end]) => start <= window.toldAt && window.toldAt <= end);
-    const others = window.stalls.filter((stall) => stall !== told).map(([start, end]) => end - start);
-    return { browser: told ? window.toldAt - told[0] : 0, page: told ? told[1] - window.toldAt : 0,
-      rest: Math.max(0, ...others) };
-  });
-  console.log(`the same by the folder button: first row after ${buttonFirst.toFixed(2)} s, every row ` +
-    `after ${buttonAll.toFixed(2)} s; the page's thread stalled ${parts.browser.toFixed(0)} ms in the ` +
-    `browser before the page was told, then ${parts.page.toFixed(0)} ms more in the page, and at most ` +
-    `${parts.rest.toFixed(0)} ms after`);
-  // "Download all" of every file of the folder, once they are copied: the
-  // page hands the ZIP's worker the files and the report.
-  await page.waitForFunction(() => document.getElementById('run').hidden, { timeout: 600000 });
-  const expanded = await page.evaluate(() => document.querySelectorAll('#results tbody tr[data-state=expanded]').length);
-  await page.evaluate(() => {
-    HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
-    window.longestStall = 0;
-  });
-  const zipping = process.hrtime.bigint();
-  await page.click('#download-all');
-  await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
-  console.log(`"Download all" of ${expanded} files: ${seconds(zipping).toFixed(2)} s; the page's thread ` +
-    `stalled at most ${(await page.evaluate(() => window.longestStall)).toFixed(0)} ms`);
-  await page.close();
-  rmSync(folder, { recursive: true, force: true });
-}
-if (wanted('memory')) {
-  const page = await openPage();
-  const gc = async () => { await page.evaluate(() => window.gc && window.gc()); };
-  await gc();
-  const atLoad = browserMemoryMiB(pid);
-  const files = [];
-  for (let i = 0; i < 8; i++) {
-    const path = join(work, `m${i}.mid`);
-    execFileSync(makeMidi, [String(48 * 1024 * 1024), String(100 + i), path]);
-    files.push(path);
+  if (wanted('stalls')) {
+    // The folder: how long the page's thread is held up while its files
+    // are taken in (every row made), and by Cancel after.
+    const page = await openPage();
+    await watchStalls(page);
+    // Half of the files are let go to the copiers (the page's test seam),
+    // the rest held, so that the run is under way still for Cancel.
+    await page.evaluate((pass) => window.dispatchEvent(new CustomEvent('smfexpand-hold', { detail: { pass } })),
+      Math.floor(folderCount / 2));
+    const start = process.hrtime.bigint();
+    await dragFolder(page, folder);
+    await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
+    const firstRow = seconds(start);
+    await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
+      { timeout: 600000 }, folderCount);
+    const allRows = seconds(start);
+    const intakeStall = await page.evaluate(() => window.longestStall);
+    await page.evaluate(() => { window.longestStall = 0; });
+    await page.click('#cancel');
+    await new Promise((done) => setTimeout(done, 500));
+    const cancelStall = await page.evaluate(() => window.longestStall);
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('smfexpand-hold')));
+    console.log(`a folder of ${folderCount} files: first row after ${firstRow.toFixed(2)} s, every row ` +
+      `after ${allRows.toFixed(2)} s; the page's thread stalled at most ${intakeStall.toFixed(0)} ms ` +
+      `taking them in, and ${cancelStall.toFixed(0)} ms at Cancel`);
+    // The same folder through the folder button, a file input (Chromium's
+    // folder picker would hide names it thinks unsafe): Chromium makes the
+    // whole list on the page's thread before telling the page (its 'change'
+    // event), which is the browser's part of the longest stall, and what
+    // follows it the page's.
+    await page.waitForFunction(() => !document.getElementById('clear').disabled, { timeout: 600000 });
+    await page.click('#clear');
+    await page.waitForFunction(() => !document.querySelector('#results tbody tr'), { timeout: 600000 });
+    await page.evaluate(() => {
+      window.longestStall = 0;
+      window.stalls = [];
+      window.addEventListener('change', () => { window.toldAt = performance.now(); }, { capture: true, once: true });
+    });
+    const chosen = process.hrtime.bigint();
+    await (await page.$('#folder')).uploadFile(folder);
+    await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
+    const buttonFirst = seconds(chosen);
+    await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
+      { timeout: 600000 }, folderCount);
+    const buttonAll = seconds(chosen);
+    const parts = await page.evaluate(() => {
+      const told = window.stalls.find(([start, end]) => start <= window.toldAt && window.toldAt <= end);
+      const others = window.stalls.filter((stall) => stall !== told).map(([start, end]) => end - start);
+      return { browser: told ? window.toldAt - told[0] : 0, page: told ? told[1] - window.toldAt : 0,
+        rest: Math.max(0, ...others) };
+    });
+    console.log(`the same by the folder button: first row after ${buttonFirst.toFixed(2)} s, every row ` +
+      `after ${buttonAll.toFixed(2)} s; the page's thread stalled ${parts.browser.toFixed(0)} ms in the ` +
+      `browser before the page was told, then ${parts.page.toFixed(0)} ms more in the page, and at most ` +
+      `${parts.rest.toFixed(0)} ms after`);
+    // "Download all" of every file of the folder, once they are copied: the
+    // page hands the ZIP's worker the files and the report.
+    await page.waitForFunction(() => document.getElementById('run').hidden, { timeout: 600000 });
+    const expanded = await page.evaluate(() => document.querySelectorAll('#results tbody tr[data-state=expanded]').length);
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
+      window.longestStall = 0;
+    });
+    const zipping = process.hrtime.bigint();
+    await page.click('#download-all');
+    await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
+    console.log(`"Download all" of ${expanded} files: ${seconds(zipping).toFixed(2)} s; the page's thread ` +
+      `stalled at most ${(await page.evaluate(() => window.longestStall)).toFixed(0)} ms`);
+    await page.close();
   }
-  await giveAndWait(page, files);
-  await gc();
-  const loaded = browserMemoryMiB(pid);
-  await page.click('#clear');
-  await new Promise((done) => setTimeout(done, 2000));
-  await gc();
-  await new Promise((done) => setTimeout(done, 2000));
-  const cleared = browserMemoryMiB(pid);
-  console.log(`browser memory: ${atLoad.toFixed(0)} MiB at load, ${loaded.toFixed(0)} MiB ` +
-    `with eight 48 MiB results, ${cleared.toFixed(0)} MiB after Clear ` +
-    `(${(cleared - atLoad).toFixed(0)} MiB above load)`);
-  await page.close();
+  if (wanted('memory')) {
+    const pid = browser.process().pid;
+    const page = await openPage();
+    const gc = async () => { await page.evaluate(() => window.gc && window.gc()); };
+    await gc();
+    const atLoad = browserMemoryMiB(pid);
+    const files = [];
+    for (let i = 0; i < 8; i++) {
+      const path = join(work, `m${i}.mid`);
+      execFileSync(makeMidi, [String(48 * 1024 * 1024), String(100 + i), path]);
+      files.push(path);
+    }
+    await giveFiles(page, files);
+    await gc();
+    const loaded = browserMemoryMiB(pid);
+    await page.click('#clear');
+    await new Promise((done) => setTimeout(done, 2000));
+    await gc();
+    await new Promise((done) => setTimeout(done, 2000));
+    const cleared = browserMemoryMiB(pid);
+    console.log(`browser memory: ${atLoad.toFixed(0)} MiB at load, ${loaded.toFixed(0)} MiB ` +
+      `with eight 48 MiB results, ${cleared.toFixed(0)} MiB after Clear ` +
+      `(${(cleared - atLoad).toFixed(0)} MiB above load)`);
+    await page.close();
+  }
 }
-await browser.close();
 
-for (const [what, pageTime, cliTime] of results) {
-  console.log(`${what}: page ${pageTime.toFixed(2)} s, CLI ${cliTime.toFixed(2)} s, ` +
-    `ratio ${(pageTime / cliTime).toFixed(2)} (medians of ${rounds} runs each)`);
+for (engine of browsers) {
+  browser = await launchBrowser(engine, { profile: join(work, `profile-${engine}`),
+    chromiumArgs: ['--js-flags=--expose-gc'], protocolTimeout: 900000 });
+  try {
+    if (wanted('large')) await compare('one 256 MiB file', (page) => giveFiles(page, [join(work, 'large.mid')]), cliLarge);
+    if (wanted('small')) await compare(`${smallCount} small files`, (page) => giveFiles(page, smallFiles),
+      cliEach(join(work, 'small')));
+    if (wanted('folder')) {
+      await compare(`a folder of ${folderCount} files`, giveFolder, cliEach(folder), folderRounds, pages.slice(0, 1));
+    }
+    if (engine === 'chromium') await chromiumOnly();
+  } finally {
+    await browser.close();
+  }
+}
+rmSync(folder, { recursive: true, force: true });
+
+// "Page": from the driver's giving the files; "its own": from the page's
+// input event (see watchGiven).
+console.log(`\n| Engine | Case | Runs | Page | Its own | CLI | Page/CLI | Its own/CLI |\n` +
+  `|---|---|---:|---:|---:|---:|---:|---:|`);
+for (const [name, what, pageTime, cliTime, times, own] of results) {
+  console.log(`| ${name} | ${what} | ${times} | ${pageTime.toFixed(2)} s | ${own.toFixed(2)} s | ` +
+    `${cliTime.toFixed(2)} s | ${(pageTime / cliTime).toFixed(2)}× | ${(own / cliTime).toFixed(2)}× |`);
 }
 if (wanted('large') && !existsSync(join(work, 'out', 'large.mid'))) process.exit(1);

@@ -43,8 +43,35 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
 if(EMSCRIPTEN OR SMFEXPAND_LIBC STREQUAL "musl")
   add_compile_definitions(SMFEXPAND_LIBC_MUSL)
 endif()
+# On musl the byte calls read the library's streams, whose layout is
+# checked before it is used (smf/byte_io.h). A static program, and the web
+# page's module, hold the musl they were linked with, so the check is run
+# here, on that library (through the emulator of a cross-build: Node.js for
+# emscripten), with the program's link options, and again whenever a static
+# program's library changes; if it fails, or cannot run, the program checks
+# at each start.
+function(check_musl_stream_layout)
+  try_run(layout_status layout_compiled ${PROJECT_BINARY_DIR}/CMakeFiles/musl-layout
+    ${PROJECT_SOURCE_DIR}/cmake/musl_stream_layout.cc
+    CMAKE_FLAGS -DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}
+    COMPILE_DEFINITIONS -DSMFEXPAND_LIBC_MUSL
+    CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
+    LINK_OPTIONS ${ARGN}
+    COMPILE_OUTPUT_VARIABLE layout_log RUN_OUTPUT_VARIABLE layout_log)
+  if(layout_compiled AND layout_status STREQUAL "0")
+    message(STATUS "musl's streams are laid out as smf/byte_io_musl.h reads them")
+    add_compile_definitions(SMFEXPAND_MUSL_LAYOUT_CHECKED)
+  else()
+    message(WARNING "musl's stream layout is not the one smf/byte_io_musl.h "
+      "reads (or its check did not run): the program checks at each start, "
+      "and is slower if it differs. ${layout_log}")
+  endif()
+endfunction()
 if(EMSCRIPTEN)
-  # WebAssembly for the web page: its files live in memory.
+  # WebAssembly for the web page: its files live in memory. (SINGLE_FILE:
+  # this emscripten's Node.js module would fetch a .wasm beside it, which
+  # Node.js 18 and later cannot do for a path.)
+  check_musl_stream_layout(-sSINGLE_FILE=1)
   return()
 endif()
 # 64-bit file positions on 32-bit systems too: a DEST may pass 2 GiB.
@@ -108,27 +135,8 @@ if(SMFEXPAND_STATIC)
   endif()
 endif()
 
-# On musl the byte calls read the library's streams, whose layout is
-# checked before it is used (smf/byte_io.h). A static program holds the
-# musl it was linked with, so the check is run here, on that library
-# (through the emulator of a cross-build), and again whenever the library
-# changes; if it fails, or cannot run, the program checks at each start.
 if(SMFEXPAND_LIBC STREQUAL "musl")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${SMFEXPAND_MUSL_LIBRARY})
-  try_run(layout_status layout_compiled ${PROJECT_BINARY_DIR}/CMakeFiles/musl-layout
-    ${PROJECT_SOURCE_DIR}/cmake/musl_stream_layout.cc
-    CMAKE_FLAGS -DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}
-    COMPILE_DEFINITIONS -DSMFEXPAND_LIBC_MUSL
-    CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
-    LINK_OPTIONS ${SMFEXPAND_EXE_LINK_OPTIONS}
-    COMPILE_OUTPUT_VARIABLE layout_log RUN_OUTPUT_VARIABLE layout_log)
-  if(layout_compiled AND layout_status STREQUAL "0")
-    message(STATUS "musl's streams are laid out as smf/byte_io_musl.h reads them")
-    add_compile_definitions(SMFEXPAND_MUSL_LAYOUT_CHECKED)
-  else()
-    message(WARNING "musl's stream layout is not the one smf/byte_io_musl.h "
-      "reads (or its check did not run): the program checks at each start, "
-      "and is slower if it differs. ${layout_log}")
-  endif()
+  check_musl_stream_layout(${SMFEXPAND_EXE_LINK_OPTIONS})
 endif()

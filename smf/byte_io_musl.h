@@ -117,14 +117,14 @@ bool stream_layout_holds() {
 #endif
 
 // Whether the library's own streams are laid out as MuslStream says, and
-// the byte calls go through it. A static program holds its C library, so
-// the build checks that library (cmake/platform.cmake runs
-// stream_layout_holds on it) and each byte need not ask again: the
-// question cost 7% of the instructions. Elsewhere (the web page) it is
-// checked once as the tool starts, by a dynamic initialiser that runs
-// before main: a constant from then on. Read before that (from another
-// static initialiser), it is still zero, false: the library's own calls,
-// the safe path.
+// the byte calls go through it. A static program, and the web page's
+// module, hold their C library, so the build checks that library
+// (cmake/platform.cmake runs stream_layout_holds on it) and each byte need
+// not ask again: the question cost 7% of the instructions. Where the build
+// could not run the check, it is run once as the tool starts, by a dynamic
+// initialiser that runs before main: a constant from then on. Read before that
+// (from another static initialiser), it is still zero, false: the library's own
+// calls, the safe path.
 #if defined(SMFEXPAND_MUSL_LAYOUT_CHECKED) && !SMFEXPAND_LIBRARY_BYTE_CALLS
 inline constexpr bool kMuslLayoutHolds = true;
 #else

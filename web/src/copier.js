@@ -55,6 +55,37 @@ function roomForDest(FS, path, sourceBytes) {
   });
 }
 
+// SOURCE as the parts it was read in (reading.js), which the copier reads
+// in turn: joined, they would be copied once more.
+function sourceOfParts(FS, path, parts) {
+  FS.writeFile(path, new Uint8Array(0));
+  const node = FS.lookupPath(path).node;
+  const starts = [];
+  let total = 0;
+  for (const part of parts) {
+    starts.push(total);
+    total += part.byteLength;
+  }
+  node.usedBytes = total;
+  let last = 0;  // the part the last read ended in: reads go forward
+  node.stream_ops = Object.assign({}, node.stream_ops, {
+    read(stream, buffer, offset, length, position) {
+      const end = Math.min(position + length, total);
+      if (position >= end) return 0;
+      if (position < starts[last]) last = 0;
+      while (position >= starts[last] + parts[last].byteLength) last += 1;
+      for (let at = position, i = last; at < end; i += 1) {
+        const from = at - starts[i];
+        const n = Math.min(parts[i].byteLength - from, end - at);
+        buffer.set(parts[i].subarray(from, from + n), offset + at - position);
+        at += n;
+        last = i;
+      }
+      return end - position;
+    },
+  });
+}
+
 // `createTool` is emscripten's factory of the tool's module. One instance
 // serves run after run: a run leaves nothing behind (both files are closed
 // and flushed, and removed here after), so the next run starts as the first
@@ -63,7 +94,8 @@ function roomForDest(FS, path, sourceBytes) {
 // exists, so runs asked for at once never overlap.
 //
 // The returned run(bytes, { onRead, take }) takes the file as a Uint8Array
-// or an ArrayBuffer, which the file system may keep for the run (it is only
+// or an ArrayBuffer, or an array of them, its parts in order (see
+// reading.js), which the file system may keep for the run (they are only
 // read); onRead(done, total), if given, hears how far the copier has read;
 // take(view) makes the output of the copy's bytes, a view into the file
 // system that holds only until the run ends (by default, a copy of them).
@@ -85,15 +117,17 @@ export function copierOf(createTool) {
     return tool;
   }
 
-  return async function run(bytes, { onRead = null, take = (view) => view.slice() } = {}) {
+  async function run(bytes, { onRead = null, take = (view) => view.slice() } = {}) {
     const made = await instance();
     const pending = tool;
     try {
       const { FS, ccall } = made;
       lines = [];
-      const source = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-      FS.writeFile(SOURCE, source, { canOwn: true });
-      roomForDest(FS, DEST, source.byteLength);
+      const view = (part) => (part instanceof Uint8Array ? part : new Uint8Array(part));
+      const parts = Array.isArray(bytes) ? bytes.map(view) : [view(bytes)];
+      if (parts.length === 1) FS.writeFile(SOURCE, parts[0], { canOwn: true });
+      else sourceOfParts(FS, SOURCE, parts);
+      roomForDest(FS, DEST, parts.reduce((sum, part) => sum + part.byteLength, 0));
       if (onRead) watchReads(FS, SOURCE, onRead);
       const code = ccall('smfexpand_run', 'number', ['string', 'string'],
                          [SOURCE, DEST]);
@@ -111,5 +145,9 @@ export function copierOf(createTool) {
       if (tool === pending) tool = null;
       throw error;
     }
-  };
+  }
+  // Makes the instance now, before the first run (while its file is read,
+  // say); one that fails is made again by the run.
+  run.prepare = () => Promise.resolve().then(instance).then(() => true, () => false);
+  return run;
 }

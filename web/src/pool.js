@@ -10,6 +10,7 @@
 //   failed    { reason } the copy threw, or its worker died
 //   idle      nothing is left to copy (the workers go a moment later)
 import { createQueue } from './queue.js';
+import { readParts } from './reading.js';
 
 const MiB = 1024 * 1024;
 
@@ -98,8 +99,11 @@ export function createPool({ makeWorker, memoryBudget,
 
   // The worker reads the file itself: reads of many files then wait on
   // neither the page's thread nor each other. Where only the page can read
-  // it, the page does, and hands the bytes over, not copied. A worker is
-  // given its files in the order of its jobs, read or not.
+  // it, the page does, and hands the bytes over, not copied; the result
+  // then comes back as its bytes too, handed over, whatever its size: that
+  // engine (WebKit, for a page opened from disk) took 1.15 s to bring a
+  // worker's Blob of 326 MB to the page, against 3 ms in Firefox. A worker
+  // is given its files in the order of its jobs, read or not.
   function send(slot, job) {
     const small = job.file.size <= smallFile;
     slot.posted = slot.posted.then(async () => {
@@ -109,13 +113,13 @@ export function createPool({ makeWorker, memoryBudget,
       }
       let bytes;
       try {
-        bytes = await job.file.arrayBuffer();
+        bytes = await readParts(job.file);
       } catch (error) {
         slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
         return;
       }
       if (job.readByPage) pageReads = true;
-      slot.worker.postMessage({ bytes, small }, [bytes]);
+      slot.worker.postMessage({ bytes, small, asBytes: true }, bytes.map((part) => part.buffer));
     });
   }
 

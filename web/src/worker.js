@@ -3,11 +3,15 @@
 // script.
 import { copierOf } from './copier.js';
 import { copiedExtent } from './extent.js';
+import { readParts } from './reading.js';
 
 // `createTool` is emscripten's factory of the tool's module, which the
 // shared wrapper (copier.js) keeps one instance of, file after file.
 function copier(createTool) {
   const run = copierOf(createTool);
+  // The tool's module is compiled as the worker starts, while its first
+  // file is still being read.
+  run.prepare();
   // Files come in faster than they are copied: each waits for the one
   // before it.
   let queue = Promise.resolve();
@@ -19,21 +23,27 @@ function copier(createTool) {
   // A small file (the page says which) is read and copied in a few
   // milliseconds: its row goes from waiting to done, without the messages of
   // a copy under way, which over a thousand files held up the page's thread.
-  async function copy({ file, bytes: given, unread, small }) {
+  // `asBytes`: a large result goes back as its bytes too (see pool.js).
+  async function copy({ file, bytes: given, unread, small, asBytes = false }) {
     if (unread) {
       self.postMessage({ kind: 'unread', error: unread, byPage: true });
       return;
     }
     if (!small) self.postMessage({ kind: 'started' });
+    // A large file is read in slices at once, and kept as those parts. A
+    // small one is read whole without asking its size: in Firefox a
+    // worker's question waits on the page's thread, and with a folder of
+    // 70,000 files being taken in there, the copies took three times as
+    // long.
     let bytes = given;
     try {
-      if (!bytes) bytes = await file.arrayBuffer();
+      if (!bytes) bytes = small ? await file.arrayBuffer() : await readParts(file);
     } catch (error) {
       self.postMessage({ kind: 'unread', error: { name: error.name, message: String(error.message) } });
       return;
     }
     try {
-      const source = new Uint8Array(bytes);
+      const source = Array.isArray(bytes) ? bytes : new Uint8Array(bytes);
       // A small result goes back as its bytes, handed over without a copy; a
       // larger one as a Blob, made here, which the browser may keep out of
       // the page's memory (and making one of hundreds of MB would hold up
@@ -43,7 +53,7 @@ function copier(createTool) {
       const { code, lines, output } = await run(source, {
         onRead: small ? null
           : (done, total) => self.postMessage({ kind: 'progress', done, total }),
-        take: (copied) => (small ? copied.slice().buffer
+        take: (copied) => (small || asBytes ? copied.slice().buffer
           : new Blob([copied], { type: 'audio/midi' })),
       });
       const read = code === 0 ? copiedExtent(source) : null;

@@ -16,9 +16,8 @@ import { createServer } from 'node:http';
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import puppeteer from 'puppeteer-core';
 import { unzipSync } from 'fflate';
-import { launchWebKit } from './webkit.mjs';
+import { launchBrowser } from './browsers.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/index.html');
@@ -32,20 +31,6 @@ export const examples = join(root, 'examples');
 export const browserName = process.env.SMFEXPAND_BROWSER || 'chromium';
 export const firefox = browserName === 'firefox';
 export const webkit = browserName === 'webkit';
-
-// The browser's program: as the environment names it, or on PATH.
-function findBrowser() {
-  const setting = firefox ? process.env.FIREFOX : process.env.CHROMIUM;
-  if (setting) return setting;
-  const names = firefox ? ['firefox-esr', 'firefox']
-    : ['chromium', 'chromium-browser', 'google-chrome'];
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of names) {
-      if (existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  throw new Error(`no ${browserName} on PATH; set ${firefox ? 'FIREFOX' : 'CHROMIUM'}`);
-}
 
 // What the command line does with a file: its lines, code and DEST.
 export function runCli(source, dir) {
@@ -86,20 +71,8 @@ before(async () => {
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   serverUrl = `http://127.0.0.1:${server.address().port}/`;
-  if (webkit) {
-    browser = launchWebKit();
-  } else if (firefox) {
-    // Driven over WebDriver BiDi, with a profile in the build tree.
-    browser = await puppeteer.launch({ browser: 'firefox', executablePath: findBrowser(),
-      headless: true, userDataDir: join(work, 'profile') });
-  } else {
-    const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-quic',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      `--user-data-dir=${join(work, 'profile')}`];
-    // Chromium will not start as root with its sandbox; users are not root.
-    if (process.getuid?.() === 0) args.push('--no-sandbox');
-    browser = await puppeteer.launch({ executablePath: findBrowser(), args, headless: true });
-  }
+  // Firefox and Chromium with a profile in the build tree.
+  browser = await launchBrowser(browserName, { profile: join(work, 'profile') });
 });
 
 after(async () => {

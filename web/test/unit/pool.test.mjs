@@ -55,6 +55,8 @@ function makePool(options = {}) {
 const job = (name, size, read) => ({ name, file: file(name, size, read) });
 const done = (worker, code = 0) => worker.answer({ kind: 'done', code, lines: [], output: new ArrayBuffer(1), read: 1 });
 const names = (worker) => worker.sent.map((message) => message.file?.name ?? 'bytes');
+// The bytes the page read and handed over in a message, in all its parts.
+const heldBytes = (message) => message.bytes?.reduce((sum, part) => sum + part.byteLength, 0);
 
 test('files go to workers in order: a worker each, then small ones queued on the least busy', async () => {
   const { pool, made, told, add } = makePool();
@@ -170,12 +172,16 @@ test('a file a worker cannot read is read by the page, and so is every file afte
   made[0].answer({ kind: 'unread', error: { name: 'NotReadableError', message: 'no' } });
   await tick();
   // Read again by the page, its bytes handed over, after the file before.
-  assert.equal(made[0].sent[2].bytes.byteLength, 100);
+  assert.equal(heldBytes(made[0].sent[2]), 100);
+  // Its result comes back as its bytes, whatever its size; a file the
+  // worker reads itself has its large result back as a Blob.
+  assert.equal(made[0].sent[2].asBytes, true);
+  assert.equal(made[0].sent[0].asBytes, undefined);
   done(made[0]);
   done(made[0]);
   add(job('c'));
   await tick();
-  assert.equal(made[0].sent[3].bytes?.byteLength, 100, 'the next file was not read by the page');
+  assert.equal(heldBytes(made[0].sent[3]), 100, 'the next file was not read by the page');
   assert.deepEqual(told.filter(([type]) => type !== 'idle').map(([type, name]) => `${type} ${name}`),
     ['done b', 'done a']);
 });

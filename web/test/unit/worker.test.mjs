@@ -15,6 +15,9 @@ globalThis.createSmfexpand = (options) => {
   return makeTool(options);
 };
 await import('../../src/worker.js');
+// The tool is made as the worker starts (here it fails: no tool yet).
+await new Promise((done) => setTimeout(done, 0));
+const madeAtStart = made;
 const send = async (data) => {
   posted.length = 0;
   self.onmessage({ data });
@@ -26,7 +29,8 @@ const file = (read) => ({ size: 4, arrayBuffer: read });
 test('a file the worker cannot read is told as unread, by its error', async () => {
   const answers = await send({ file: file(() => Promise.reject(new DOMException('The file could not be read', 'NotReadableError'))), small: true });
   assert.deepEqual(answers, [{ kind: 'unread', error: { name: 'NotReadableError', message: 'The file could not be read' } }]);
-  assert.equal(made, 0, 'the tool was started for a file that was not read');
+  assert.equal(madeAtStart, 1, 'the tool was not made as the worker started');
+  assert.equal(made, madeAtStart, 'the tool was started for a file that was not read');
 });
 
 test('a file the worker cannot hold while reading is told as unread, by its RangeError', async () => {
@@ -42,10 +46,18 @@ test('a file the tool cannot hold is told as failed, and the next file gets a ne
     [{ kind: 'failed', message: 'RangeError: Array buffer allocation failed' }]);
   assert.deepEqual(await send({ file: file(bytes), small: true }),
     [{ kind: 'failed', message: 'RangeError: Array buffer allocation failed' }]);
-  assert.equal(made, 2);
+  assert.equal(made - madeAtStart, 2);
 });
 
 test('what the page could not read either is told back as the page\'s', async () => {
   const unread = { name: 'NotReadableError', message: 'no' };
   assert.deepEqual(await send({ unread }), [{ kind: 'unread', error: unread, byPage: true }]);
+});
+
+test('a small file is read without asking its size (in Firefox the question waits on the page)', async () => {
+  makeTool = () => Promise.reject(new RangeError('Array buffer allocation failed'));
+  let asked = 0;
+  const small = { get size() { asked += 1; return 4; }, arrayBuffer: () => Promise.resolve(new ArrayBuffer(4)) };
+  await send({ file: small, small: true });
+  assert.equal(asked, 0);
 });

@@ -1,0 +1,21 @@
+// A file's bytes, read as parts. One read of a large file waits on a single
+// stream from the browser's own process (0.45 s for 256 MiB in Chromium,
+// 0.6 s in Firefox); slices of it read at once took half that. The parts
+// are kept as they are (the copier reads from them in turn, see
+// copier.js): joining them would copy the file once more.
+const MiB = 1024 * 1024;
+
+// `most` slices at most, none under `least` bytes: a small file is read
+// whole, in one part.
+export async function readParts(file, { most = 8, least = 16 * MiB } = {}) {
+  const count = Math.max(1, Math.min(most, Math.floor(file.size / least)));
+  if (count === 1) return [new Uint8Array(await file.arrayBuffer())];
+  const size = Math.ceil(file.size / count);
+  const parts = await Promise.all(Array.from({ length: count }, (_, i) =>
+    file.slice(i * size, Math.min(file.size, (i + 1) * size)).arrayBuffer()));
+  // A file that changed while it was read is not taken in pieces of two.
+  if (parts.reduce((sum, part) => sum + part.byteLength, 0) !== file.size) {
+    throw new DOMException('The file changed while it was read.', 'NotReadableError');
+  }
+  return parts.map((part) => new Uint8Array(part));
+}
