@@ -119,20 +119,25 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity,
   // it, the page does, and hands the bytes over, not copied; the result
   // then comes back as its bytes too, handed over, whatever its size: that
   // engine (WebKit, for a page opened from disk) took 1.15 s to bring a
-  // worker's Blob of 326 MB to the page, against 3 ms in Firefox. A worker
-  // is given its files in the order of its jobs, read or not.
+  // worker's Blob of 326 MB to the page, against 3 ms in Firefox. The page
+  // reads a worker's files at once, each read begun as the file is given
+  // to the worker (within the memory budget, as the worker's own reads
+  // are), not after the one before was handed over. A worker is given its
+  // files in the order of its jobs, read or not.
+  const readBytes = (file) => readParts(file).then((bytes) => ({ bytes }), (error) => ({ error }));
   function send(slot, job) {
     const small = isSmall(job);
+    const ahead = pageReads || job.readByPage ? readBytes(job.file) : null;
     slot.posted = slot.posted.then(async () => {
-      if (!pageReads && !job.readByPage) {
+      // (Given before the page began to read every file, it goes to the
+      // worker, whose error will have it read by the page.)
+      if (!ahead) {
         slot.worker.postMessage(job.size == null ? { file: job.file, small, upTo: smallFile }
           : { file: job.file, small });
         return;
       }
-      let bytes;
-      try {
-        bytes = await readParts(job.file);
-      } catch (error) {
+      const { bytes, error } = await ahead;
+      if (error) {
         slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
         return;
       }

@@ -257,3 +257,24 @@ test('a file of unknown size counts in the memory budget as a small file', async
   await tick();
   assert.deepEqual(made.map(names), [['a', 'c'], ['b']]);
 });
+
+test('the page reads the files a worker is given at once, and hands them over in their order', async () => {
+  const { made, add } = makePool({ size: 1 });
+  add(job('a'));
+  await tick();
+  made[0].answer({ kind: 'unread', error: { name: 'NotReadableError', message: 'no' } });
+  await tick();
+  // From now on the page reads every file.
+  const reads = {};
+  const held = (name) => job(name, 100, () => new Promise((done) => { reads[name] = () => done(new ArrayBuffer(name.length)); }));
+  add(held('b'), held('cc'), held('ddd'));
+  await tick();
+  assert.deepEqual(Object.keys(reads), ['b', 'cc', 'ddd'], 'a read waited for the file before it');
+  reads.ddd();
+  reads.cc();
+  await tick();
+  assert.equal(made[0].sent.length, 2, 'a file was handed over before the one before it');
+  reads.b();
+  for (let i = 0; i < 3; i++) await tick();
+  assert.deepEqual(made[0].sent.slice(2).map(heldBytes), [1, 2, 3]);
+});
