@@ -55,6 +55,92 @@ function roomForDest(FS, path, sourceBytes) {
   });
 }
 
+// DEST made into a Blob as the copy runs, for a large result: kept whole in
+// the file system, its bytes would be copied into a new buffer there as
+// they are written (hundreds of MB of memory touched for the first time),
+// then once more into the Blob. Here they go into chunks of `chunkBytes`,
+// each made into a Blob of its own (which keeps a copy of the bytes) and
+// then used again for a later chunk. The copier goes back only to write a
+// track's length at its start, once the track is copied: a write behind
+// the end says the chunks before its own are done, and so are those more
+// than `open` chunks behind the newest. A write into a chunk made into a
+// Blob already (a track longer than that) is kept beside it, and takes
+// its place when the whole is made: cutting a Blob costs a few
+// milliseconds in Chromium, so this stays rare. A byte DEST never had
+// written (the copier went past it) reads as 0, as in a file.
+// Returns whole(type), the Blob of all DEST holds.
+const MiB = 1024 * 1024;
+
+export function destAsBlob(FS, path, { chunkBytes = 16 * MiB, open = 4 } = {}) {
+  FS.writeFile(path, new Uint8Array(0));
+  const node = FS.lookupPath(path).node;
+  const sealed = [];  // Blobs of DEST's first chunks, chunkBytes each
+  const chunks = [];  // the chunks after them, as bytes
+  const spare = [];   // chunks' buffers to use again
+  const later = [];   // [position, bytes] written into sealed chunks
+  let size = 0;       // DEST's size
+
+  const sealOne = () => {
+    const chunk = chunks.shift();
+    const held = Math.min(chunkBytes, size - sealed.length * chunkBytes);
+    sealed.push(new Blob([held === chunkBytes ? chunk : chunk.subarray(0, held)]));
+    spare.push(chunk);
+  };
+  // The chunk at index `at`, the chunks before it made first (all zeros:
+  // the copier went past them).
+  const chunkAt = (at) => {
+    while (sealed.length + chunks.length <= at) {
+      chunks.push(spare.length ? spare.pop().fill(0) : new Uint8Array(chunkBytes));
+    }
+    return chunks[at - sealed.length];
+  };
+  // Puts `length` bytes of `from` at `position`. A chunk's bytes past
+  // DEST's end are zeros until written.
+  const put = (from, offset, length, position) => {
+    for (let at = position, end = position + length; at < end;) {
+      const index = Math.floor(at / chunkBytes);
+      const start = index * chunkBytes;
+      const n = Math.min(end, start + chunkBytes) - at;
+      const bytes = from.subarray(offset + at - position, offset + at - position + n);
+      if (index < sealed.length) later.push([at, bytes.slice()]);
+      else chunkAt(index).set(bytes, at - start);
+      at += n;
+    }
+  };
+  node.stream_ops = Object.assign({}, node.stream_ops, {
+    write(stream, buffer, offset, length, position) {
+      if (length === 0) return 0;
+      if (position < size) {
+        const index = Math.floor(position / chunkBytes);
+        while (sealed.length < index && chunks.length) sealOne();
+      }
+      put(buffer, offset, length, position);
+      size = Math.max(size, position + length);
+      node.usedBytes = size;
+      while (chunks.length > open + 1) sealOne();
+      return length;
+    },
+  });
+  return (type) => {
+    while (chunks.length) sealOne();
+    // DEST as pieces, [position, end, Blob or bytes]; each later write
+    // cuts the pieces it lands on.
+    let pieces = sealed.map((blob, i) => [i * chunkBytes, i * chunkBytes + blob.size, blob]);
+    for (const [at, bytes] of later) {
+      const end = at + bytes.length;
+      pieces = pieces.flatMap(([from, to, part]) => {
+        if (to <= at || from >= end) return [[from, to, part]];
+        const cut = [];
+        if (from < at) cut.push([from, at, part.slice(0, at - from)]);
+        if (from <= at) cut.push([at, end, bytes]);
+        if (to > end) cut.push([end, to, part.slice(end - from)]);
+        return cut;
+      });
+    }
+    return new Blob(pieces.map(([, , part]) => part), { type });
+  };
+}
+
 // SOURCE as the parts it was read in (reading.js), which the copier reads
 // in turn: joined, they would be copied once more.
 function sourceOfParts(FS, path, parts) {
@@ -98,7 +184,9 @@ function sourceOfParts(FS, path, parts) {
 // reading.js), which the file system may keep for the run (they are only
 // read); onRead(done, total), if given, hears how far the copier has read;
 // take(view) makes the output of the copy's bytes, a view into the file
-// system that holds only until the run ends (by default, a copy of them).
+// system that holds only until the run ends (by default, a copy of them);
+// or, with `blob` (its type), the output is a Blob made as the copy runs
+// (see destAsBlob, which `chunks` is given to).
 export function copierOf(createTool) {
   let tool = null;
   let lines = [];
@@ -117,7 +205,8 @@ export function copierOf(createTool) {
     return tool;
   }
 
-  async function run(bytes, { onRead = null, take = (view) => view.slice() } = {}) {
+  async function run(bytes, { onRead = null, take = (view) => view.slice(), blob = null,
+                              chunks = {} } = {}) {
     const made = await instance();
     const pending = tool;
     try {
@@ -127,12 +216,15 @@ export function copierOf(createTool) {
       const parts = Array.isArray(bytes) ? bytes.map(view) : [view(bytes)];
       if (parts.length === 1) FS.writeFile(SOURCE, parts[0], { canOwn: true });
       else sourceOfParts(FS, SOURCE, parts);
-      roomForDest(FS, DEST, parts.reduce((sum, part) => sum + part.byteLength, 0));
+      const whole = blob === null ? null : destAsBlob(FS, DEST, chunks);
+      if (!whole) roomForDest(FS, DEST, parts.reduce((sum, part) => sum + part.byteLength, 0));
       if (onRead) watchReads(FS, SOURCE, onRead);
       const code = ccall('smfexpand_run', 'number', ['string', 'string'],
                          [SOURCE, DEST]);
       let output = null;
-      if (code === 0) {
+      if (code === 0 && whole) {
+        output = whole(blob);
+      } else if (code === 0) {
         const node = FS.lookupPath(DEST).node;
         output = take(node.contents ? node.contents.subarray(0, node.usedBytes)
                                     : new Uint8Array(0));

@@ -45,16 +45,17 @@ function copier(createTool) {
     try {
       const source = Array.isArray(bytes) ? bytes : new Uint8Array(bytes);
       // A small result goes back as its bytes, handed over without a copy; a
-      // larger one as a Blob, made here, which the browser may keep out of
-      // the page's memory (and making one of hundreds of MB would hold up
-      // the page's own thread). A Blob costs a call to the browser's own
-      // process to make and another to receive: over a thousand small files,
-      // more than their copies.
+      // larger one as a Blob, made here as the copy runs, which the browser
+      // may keep out of the page's memory (and making one of hundreds of MB
+      // would hold up the page's own thread). A Blob costs a call to the
+      // browser's own process to make and another to receive: over a
+      // thousand small files, more than their copies.
+      const bytesBack = small || asBytes;
       const { code, lines, output } = await run(source, {
         onRead: small ? null
           : (done, total) => self.postMessage({ kind: 'progress', done, total }),
-        take: (copied) => (small || asBytes ? copied.slice().buffer
-          : new Blob([copied], { type: 'audio/midi' })),
+        take: (copied) => copied.slice().buffer,
+        blob: bytesBack ? null : 'audio/midi',
       });
       const read = code === 0 ? copiedExtent(source) : null;
       self.postMessage({ kind: 'done', code, lines, output, read },
