@@ -172,37 +172,6 @@ function sourceOfParts(FS, path, parts) {
   });
 }
 
-// A made-up song of about `size` bytes, one track, for the module to copy
-// before a large file: V8 runs a WebAssembly function from a quick first
-// compile until it has been used enough, then optimises it in the
-// background, and a 256 MiB copy begun cold took a third longer than one
-// begun after a copy of 4 MiB. Mostly notes on and off relying on running
-// status, with controller and program changes, text and system exclusive
-// events between (each followed by a note with its status given), so that
-// each of the copier's paths is taken.
-export function warmUpSong(size = 4 * MiB) {
-  const block = [];
-  for (let i = 0; i < 200; i++) {
-    // A delta of one byte, or of two now and then.
-    block.push(...(i % 7 ? [i % 40] : [0x81, i % 100]));
-    if (i % 50 === 49) block.push(0xf0, 0x05, 0x7e, 0x7f, 0x09, 0x01, 0xf7, 0, 0x90, 62, 0);
-    else if (i % 50 === 24) block.push(0xff, 0x01, 0x04, 0x74, 0x65, 0x78, 0x74, 0, 0x90, 62, 0);
-    else if (i % 10 === 9) block.push(0xb0, i % 120, i % 128, 0, 0x90, 60, 0);
-    else if (i % 25 === 12) block.push(0xc0, i % 128, 0, 0x90, 61, 0);
-    else block.push(...(i % 2 ? [60 + (i % 24), 0] : [60 + (i % 24), 100]));
-  }
-  const repeats = Math.max(1, Math.floor((size - 30) / block.length));
-  const body = 4 + repeats * block.length + 4;
-  const song = new Uint8Array(22 + body);
-  song.set([0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-    0x4d, 0x54, 0x72, 0x6b, body >>> 24, (body >>> 16) & 0xff, (body >>> 8) & 0xff, body & 0xff,
-    0, 0x90, 60, 100]);
-  const bytes = Uint8Array.from(block);
-  for (let i = 0; i < repeats; i++) song.set(bytes, 26 + i * block.length);
-  song.set([0, 0xff, 0x2f, 0], song.length - 4);
-  return song;
-}
-
 // `createTool` is emscripten's factory of the tool's module. One instance
 // serves run after run: a run leaves nothing behind (both files are closed
 // and flushed, and removed here after), so the next run starts as the first

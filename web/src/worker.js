@@ -1,7 +1,7 @@
 // The copy of one file at a time, off the page's thread, by the
 // WebAssembly module of the tool (createSmfexpand), embedded before this
 // script.
-import { copierOf, warmUpSong } from './copier.js';
+import { copierOf } from './copier.js';
 import { copiedExtent } from './extent.js';
 import { readParts } from './reading.js';
 
@@ -15,10 +15,6 @@ function copier(createTool) {
   // Files come in faster than they are copied: each waits for the one
   // before it.
   let queue = Promise.resolve();
-  // The copy of a made-up song that readies the module's code for a large
-  // file (see warmUpSong), made once, while the first such file is read.
-  let warmed = null;
-  const warmFor = 32 * 1024 * 1024;
 
   // A file comes as the File itself, read here, or, where the browser lets
   // only the page read it (WebKit, for a file of a page opened from disk),
@@ -41,11 +37,7 @@ function copier(createTool) {
     // long.
     let bytes = given;
     try {
-      const size = small ? 0 : given ? [].concat(given).reduce((sum, part) => sum + part.byteLength, 0)
-        : file.size;
-      if (size >= warmFor && !warmed) warmed = run(warmUpSong(), { take: () => null }).catch(() => null);
       if (!bytes) bytes = small ? await file.arrayBuffer() : await readParts(file);
-      await warmed;
     } catch (error) {
       self.postMessage({ kind: 'unread', error: { name: error.name, message: String(error.message) } });
       return;
