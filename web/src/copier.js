@@ -68,10 +68,14 @@ function roomForDest(FS, path, sourceBytes) {
 // its place when the whole is made: cutting a Blob costs a few
 // milliseconds in Chromium, so this stays rare. A byte DEST never had
 // written (the copier went past it) reads as 0, as in a file.
+// Making a Blob costs about as much for each byte whatever its size, and
+// a little more for each Blob: in Chromium, 256 MiB of results made into
+// Blobs of 64 MiB took 1.31-1.60 s with the copy, of 16 MiB 1.57-1.67 s,
+// of 4 MiB 1.65-2.07 s.
 // Returns whole(type), the Blob of all DEST holds.
 const MiB = 1024 * 1024;
 
-export function destAsBlob(FS, path, { chunkBytes = 16 * MiB, open = 4 } = {}) {
+export function destAsBlob(FS, path, { chunkBytes = 64 * MiB, open = 1 } = {}) {
   FS.writeFile(path, new Uint8Array(0));
   const node = FS.lookupPath(path).node;
   const sealed = [];  // Blobs of DEST's first chunks, chunkBytes each
