@@ -5,10 +5,18 @@
 // each job by an event whose `detail` is { job, ... }:
 //   started   a large file's copy has begun
 //   progress  { fraction } of a large file read
-//   done      { code, lines, output, read } from the tool
+//   done      { code, lines, output, read, size } from the tool
+//   tooLarge  { size } the file is larger than `largestFile`: never read
 //   unread    { error } the file could not be read, by the worker or the page
 //   failed    { reason } the copy threw, or its worker died
 //   idle      nothing is left to copy (the workers go a moment later)
+//
+// A job's size (`job.size`) may be given or not: the page need not ask a
+// File for it (in Chromium that is a call to the browser's own process for
+// each file). A file of unknown size counts as a small file and goes to a
+// worker as one; the worker copies it if it is one, and otherwise tells
+// its size without reading it, and the file waits again, first, as the
+// large file it is.
 import { createQueue } from './queue.js';
 import { readParts } from './reading.js';
 
@@ -22,7 +30,7 @@ const smallFile = MiB;
 // How long idle workers are kept.
 const idleFor = 1000;
 
-export function createPool({ makeWorker, memoryBudget,
+export function createPool({ makeWorker, memoryBudget, largestFile = Infinity,
   size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)), idleMs = idleFor }) {
   const events = new EventTarget();
   const emit = (type, detail) => events.dispatchEvent(new CustomEvent(type, { detail }));
@@ -35,6 +43,10 @@ export function createPool({ makeWorker, memoryBudget,
   let pageReads = false;
 
   const busy = () => workers.some((slot) => slot.jobs.length > 0);
+  // The bytes a job counts for: a file of unknown size is read only if it
+  // is a small one.
+  const bytesOf = (job) => job.size ?? smallFile;
+  const isSmall = (job) => bytesOf(job) <= smallFile;
 
   function startWorker() {
     const slot = { worker: makeWorker(), jobs: [], posted: Promise.resolve() };
@@ -46,7 +58,7 @@ export function createPool({ makeWorker, memoryBudget,
       slot.worker.terminate();
       workers.splice(workers.indexOf(slot), 1);
       for (const job of slot.jobs.splice(0)) {
-        running -= job.file.size;
+        running -= bytesOf(job);
         emit('failed', { job, reason: 'died' });
       }
       schedule();
@@ -68,8 +80,12 @@ export function createPool({ makeWorker, memoryBudget,
       return;
     }
     slot.jobs.shift();
-    running -= job.file.size;
-    if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
+    running -= bytesOf(job);
+    if (message.kind === 'sized') {
+      // Not a small file: it waits again, first, as the file it is.
+      job.size = message.size;
+      queue.unshift(job);
+    } else if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
       // Read again, by the page this time.
       job.readByPage = true;
       queue.unshift(job);
@@ -78,8 +94,9 @@ export function createPool({ makeWorker, memoryBudget,
     } else if (message.kind === 'failed') {
       emit('failed', { job, reason: message.message });
     } else {
+      job.size = message.size ?? job.size;
       emit('done', { job, code: message.code, lines: message.lines, output: message.output,
-        read: message.read });
+        read: message.read, size: job.size });
     }
     schedule();
   }
@@ -90,9 +107,9 @@ export function createPool({ makeWorker, memoryBudget,
     const idle = workers.find((slot) => slot.jobs.length === 0);
     if (idle) return idle;
     if (workers.length < size) return startWorker();
-    if (job.file.size > smallFile) return null;
+    if (!isSmall(job)) return null;
     const open = workers.filter((slot) => slot.jobs.length < queueDepth &&
-      slot.jobs.every((j) => j.file.size <= smallFile));
+      slot.jobs.every(isSmall));
     open.sort((a, b) => a.jobs.length - b.jobs.length);
     return open[0] || null;
   }
@@ -109,13 +126,14 @@ export function createPool({ makeWorker, memoryBudget,
   // files in the order of its jobs, read or not.
   const readBytes = (file) => readParts(file).then((bytes) => ({ bytes }), (error) => ({ error }));
   function send(slot, job) {
-    const small = job.file.size <= smallFile;
+    const small = isSmall(job);
     const ahead = pageReads || job.readByPage ? readBytes(job.file) : null;
     slot.posted = slot.posted.then(async () => {
       // (Given before the page began to read every file, it goes to the
       // worker, whose error will have it read by the page.)
       if (!ahead) {
-        slot.worker.postMessage({ file: job.file, small });
+        slot.worker.postMessage(job.size == null ? { file: job.file, small, upTo: smallFile }
+          : { file: job.file, small });
         return;
       }
       const { bytes, error } = await ahead;
@@ -129,16 +147,24 @@ export function createPool({ makeWorker, memoryBudget,
   }
 
   // Gives the waiting files to workers, in order, while their memory fits;
-  // one file always runs, however large.
+  // one file always runs, however large. A file the page is to read has
+  // its size asked first (the page reads it whole). A file too large is
+  // told at once, never read.
   function schedule() {
     while (queue.size) {
       const job = queue.peek();
-      if (busy() && 3 * (running + job.file.size) > memoryBudget) break;
+      if (job.size == null && (pageReads || job.readByPage)) job.size = job.file.size;
+      if (job.size > largestFile) {
+        queue.shift();
+        emit('tooLarge', { job, size: job.size });
+        continue;
+      }
+      if (busy() && 3 * (running + bytesOf(job)) > memoryBudget) break;
       const slot = workerFor(job);
       if (!slot) break;
       queue.shift();
       slot.jobs.push(job);
-      running += job.file.size;
+      running += bytesOf(job);
       send(slot, job);
     }
     // With nothing left to copy, the workers go, and the memory they hold,

@@ -42,9 +42,9 @@ function makePool(options = {}) {
     made.push(worker);
     return worker;
   }, memoryBudget: 1536 * MiB, size: 2, idleMs: 30, ...options });
-  for (const type of ['started', 'progress', 'done', 'unread', 'failed', 'idle']) {
+  for (const type of ['started', 'progress', 'done', 'unread', 'failed', 'idle', 'tooLarge']) {
     pool.events.addEventListener(type, ({ detail }) => told.push([type, detail.job?.name ?? null,
-      detail.fraction ?? detail.reason ?? detail.code ?? detail.error?.name ?? null]));
+      detail.fraction ?? detail.reason ?? detail.code ?? detail.error?.name ?? detail.size ?? null]));
   }
   const add = (...jobs) => {
     for (const job of jobs) pool.add(job);
@@ -52,7 +52,9 @@ function makePool(options = {}) {
   };
   return { pool, made, told, add };
 }
-const job = (name, size, read) => ({ name, file: file(name, size, read) });
+// A job whose size the page knows, and one whose size it does not ask.
+const job = (name, size = 100, read) => ({ name, size, file: file(name, size, read) });
+const unsized = (name, size = 100) => ({ name, file: file(name, size) });
 const done = (worker, code = 0) => worker.answer({ kind: 'done', code, lines: [], output: new ArrayBuffer(1), read: 1 });
 const names = (worker) => worker.sent.map((message) => message.file?.name ?? 'bytes');
 // The bytes the page read and handed over in a message, in all its parts.
@@ -197,6 +199,63 @@ test('a file neither a worker nor the page can read is told as unread, in its tu
   assert.deepEqual(told, []);
   made[0].answer({ kind: 'unread', error: made[0].sent[1].unread, byPage: true });
   assert.deepEqual(told.slice(0, 1), [['unread', 'a', 'NotReadableError']]);
+});
+
+test('a file of unknown size goes as a small one; one that is not waits again, first, as a large file', async () => {
+  const { made, told, add } = makePool({ size: 1 });
+  add(unsized('a'), unsized('big', 2 * MiB), unsized('c'));
+  await tick();
+  assert.deepEqual(made.map(names), [['a', 'big', 'c']], 'files of unknown size were not queued as small ones');
+  assert.ok(made[0].sent.every((message) => message.small === true && message.upTo === MiB));
+  done(made[0]);
+  // The worker found it larger than a small file and left it unread.
+  made[0].answer({ kind: 'sized', size: 2 * MiB });
+  await tick();
+  assert.deepEqual(names(made[0]), ['a', 'big', 'c'], 'a large file was sent while a small one was copied');
+  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 100 });
+  await tick();
+  assert.deepEqual(names(made[0]), ['a', 'big', 'c', 'big']);
+  assert.deepEqual([made[0].sent[3].small, made[0].sent[3].upTo], [false, undefined]);
+  done(made[0]);
+  assert.deepEqual(told.filter(([type]) => type === 'done').map(([, name]) => name), ['a', 'c', 'big']);
+});
+
+test('a copy tells the file\'s size; a file past the largest is told too large, never read', async () => {
+  const { made, told, add } = makePool({ size: 1, largestFile: 3 * MiB });
+  add(job('known-huge', 4 * MiB), unsized('a'), unsized('huge', 5 * MiB));
+  await tick();
+  assert.deepEqual(told.slice(0, 1), [['tooLarge', 'known-huge', 4 * MiB]]);
+  assert.deepEqual(names(made[0]), ['a', 'huge']);
+  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 84 });
+  made[0].answer({ kind: 'sized', size: 5 * MiB });
+  await tick();
+  assert.deepEqual(names(made[0]), ['a', 'huge'], 'a file too large was sent again');
+  assert.deepEqual(told.filter(([type]) => type !== 'idle'),
+    [['tooLarge', 'known-huge', 4 * MiB], ['done', 'a', 0], ['tooLarge', 'huge', 5 * MiB]]);
+});
+
+test('a file the page reads has its size asked first, and is told too large unread', async () => {
+  const { made, told, add } = makePool({ size: 1, largestFile: 3 * MiB });
+  add(job('a'));
+  await tick();
+  made[0].answer({ kind: 'unread', error: { name: 'NotReadableError', message: 'no' } });
+  await tick();
+  // From now on the page reads every file: one of unknown size is asked
+  // its size before it is read, found too large, and never read.
+  add(unsized('huge', 5 * MiB), unsized('b'));
+  await tick();
+  assert.deepEqual(told.filter(([type]) => type === 'tooLarge'), [['tooLarge', 'huge', 5 * MiB]]);
+  assert.deepEqual(made[0].sent.map(heldBytes), [undefined, 100, 100], 'the file too large was read by the page');
+});
+
+test('a file of unknown size counts in the memory budget as a small file', async () => {
+  const { made, add } = makePool({ memoryBudget: 3 * 2.5 * MiB, size: 4 });
+  add(unsized('a'), unsized('b'), unsized('c'));
+  await tick();
+  assert.deepEqual(made.map(names), [['a'], ['b']], 'a third file of up to 1 MiB is past the budget');
+  done(made[0]);
+  await tick();
+  assert.deepEqual(made.map(names), [['a', 'c'], ['b']]);
 });
 
 test('the page reads the files a worker is given at once, and hands them over in their order', async () => {
