@@ -12,13 +12,14 @@
 //   idle      nothing is left to copy (the workers go a moment later)
 //
 // A job's size (`job.size`) may be given or not: the page need not ask a
-// File for it (in Chromium that is a call to the browser's own process for
-// each file). A file of unknown size counts as a small file and goes to a
-// worker as one; the worker copies it if it is one, and otherwise tells
-// its size without reading it, and the file waits again, first, as the
-// large file it is.
+// File for it. In Chromium a File's first size is a call to the browser's
+// own process, about 0.4 ms of the page's thread, and so is posting a File
+// to a worker, which asks the same; reading it as a stream is not. A file
+// of unknown size counts as a small one and the page reads it, up to a
+// small file's bytes, and hands them to a worker; a file found larger
+// waits again, first, as the large file it is, its size asked then.
 import { createQueue } from './queue.js';
-import { readParts } from './reading.js';
+import { readParts, readUpTo } from './reading.js';
 
 const MiB = 1024 * 1024;
 
@@ -81,11 +82,7 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity,
     }
     slot.jobs.shift();
     running -= bytesOf(job);
-    if (message.kind === 'sized') {
-      // Not a small file: it waits again, first, as the file it is.
-      job.size = message.size;
-      queue.unshift(job);
-    } else if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
+    if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
       // Read again, by the page this time.
       job.readByPage = true;
       queue.unshift(job);
@@ -114,29 +111,44 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity,
     return open[0] || null;
   }
 
-  // The worker reads the file itself: reads of many files then wait on
-  // neither the page's thread nor each other. Where only the page can read
-  // it, the page does, and hands the bytes over, not copied; the result
-  // then comes back as its bytes too, handed over, whatever its size: that
-  // engine (WebKit, for a page opened from disk) took 1.15 s to bring a
-  // worker's Blob of 326 MB to the page, against 3 ms in Firefox. The page
-  // reads a worker's files at once, each read begun as the file is given
-  // to the worker (within the memory budget, as the worker's own reads
-  // are), not after the one before was handed over. A worker is given its
-  // files in the order of its jobs, read or not.
-  const readBytes = (file) => readParts(file).then((bytes) => ({ bytes }), (error) => ({ error }));
+  // A large file's worker reads it itself: reads of many files then wait
+  // on neither the page's thread nor each other. Where only the page can
+  // read it, the page does, and hands the bytes over, not copied; the
+  // result then comes back as its bytes too, handed over, whatever its
+  // size: that engine (WebKit, for a page opened from disk) took 1.15 s to
+  // bring a worker's Blob of 326 MB to the page, against 3 ms in Firefox.
+  // A file of unknown size is read by the page, as a stream (see above).
+  // The page's reads of a worker's files begin at once, as each file is
+  // given to the worker (within the memory budget, as the worker's own
+  // reads are), not after the one before was handed over; a worker is
+  // given its files in the order of its jobs, read or not.
+  const answer = (read) => read.then((bytes) => ({ bytes }), (error) => ({ error }));
+  const readAhead = (job) => {
+    if (job.size == null) return answer(readUpTo(job.file, smallFile).then((bytes) => bytes && [bytes]));
+    return pageReads || job.readByPage ? answer(readParts(job.file)) : null;
+  };
   function send(slot, job) {
     const small = isSmall(job);
-    const ahead = pageReads || job.readByPage ? readBytes(job.file) : null;
+    const ahead = readAhead(job);
     slot.posted = slot.posted.then(async () => {
       // (Given before the page began to read every file, it goes to the
       // worker, whose error will have it read by the page.)
       if (!ahead) {
-        slot.worker.postMessage(job.size == null ? { file: job.file, small, upTo: smallFile }
-          : { file: job.file, small });
+        slot.worker.postMessage({ file: job.file, small });
         return;
       }
       const { bytes, error } = await ahead;
+      // A worker stopped (cancelled, or dead) meanwhile has no more files.
+      if (!workers.includes(slot)) return;
+      if (bytes === null) {
+        // Not a small file: it waits again, first, as the file it is.
+        slot.jobs.splice(slot.jobs.indexOf(job), 1);
+        running -= bytesOf(job);
+        job.size = job.file.size;
+        queue.unshift(job);
+        schedule();
+        return;
+      }
       if (error) {
         slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
         return;
@@ -147,13 +159,11 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity,
   }
 
   // Gives the waiting files to workers, in order, while their memory fits;
-  // one file always runs, however large. A file the page is to read has
-  // its size asked first (the page reads it whole). A file too large is
-  // told at once, never read.
+  // one file always runs, however large. A file too large is told at once,
+  // never read.
   function schedule() {
     while (queue.size) {
       const job = queue.peek();
-      if (job.size == null && (pageReads || job.readByPage)) job.size = job.file.size;
       if (job.size > largestFile) {
         queue.shift();
         emit('tooLarge', { job, size: job.size });

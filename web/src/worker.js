@@ -3,7 +3,7 @@
 // script.
 import { copierOf } from './copier.js';
 import { copiedExtent } from './extent.js';
-import { readParts, readUpTo } from './reading.js';
+import { readParts } from './reading.js';
 
 // `createTool` is emscripten's factory of the tool's module, which the
 // shared wrapper (copier.js) keeps one instance of, file after file.
@@ -24,11 +24,8 @@ function copier(createTool) {
   // milliseconds: its row goes from waiting to done, without the messages of
   // a copy under way, which over a thousand files held up the page's thread.
   // `asBytes`: a large result goes back as its bytes too (see pool.js).
-  // `upTo`: the page does not know the file's size; it is copied here if
-  // it holds at most `upTo` bytes, and otherwise left unread, its size
-  // told back (the page then gives it again as a large file, within its
-  // memory budget). Every copy tells the file's size.
-  async function copy({ file, bytes: given, unread, small, asBytes = false, upTo = null }) {
+  // Every copy tells the file's size, which the page may not have asked.
+  async function copy({ file, bytes: given, unread, small, asBytes = false }) {
     if (unread) {
       self.postMessage({ kind: 'unread', error: unread, byPage: true });
       return;
@@ -41,13 +38,6 @@ function copier(createTool) {
     // long.
     let bytes = given;
     try {
-      if (!bytes && upTo !== null) {
-        bytes = await readUpTo(file, upTo);
-        if (!bytes) {
-          self.postMessage({ kind: 'sized', size: file.size });
-          return;
-        }
-      }
       if (!bytes) bytes = small ? await file.arrayBuffer() : await readParts(file);
     } catch (error) {
       self.postMessage({ kind: 'unread', error: { name: error.name, message: String(error.message) } });

@@ -30,9 +30,14 @@ class ScriptedWorker {
   }
 }
 
-// A file of `size` bytes (told, not held), which the page can read.
-const file = (name, size = 100, read = async () => new ArrayBuffer(size)) =>
-  ({ name, size, arrayBuffer: read });
+// A file of `size` bytes (told, not held), which the page can read whole
+// or as a stream; `asked` counts the questions of its size.
+const file = (name, size = 100, read = async () => new ArrayBuffer(size)) => {
+  const made = { name, asked: 0, arrayBuffer: read,
+    stream: () => new Blob([new Uint8Array(size)]).stream() };
+  Object.defineProperty(made, 'size', { get() { made.asked += 1; return size; } });
+  return made;
+};
 
 function makePool(options = {}) {
   const made = [];
@@ -201,61 +206,84 @@ test('a file neither a worker nor the page can read is told as unread, in its tu
   assert.deepEqual(told.slice(0, 1), [['unread', 'a', 'NotReadableError']]);
 });
 
-test('a file of unknown size goes as a small one; one that is not waits again, first, as a large file', async () => {
+// The bytes of each message sent: a file given to the worker to read
+// shows as its name.
+const given = (worker) => worker.sent.map((message) => heldBytes(message) ?? message.file?.name);
+const settle = () => sleep(20);
+
+test('a file of unknown size is read by the page as a stream, its size never asked; a larger one waits again, first, as a large file', async () => {
   const { made, told, add } = makePool({ size: 1 });
-  add(unsized('a'), unsized('big', 2 * MiB), unsized('c'));
-  await tick();
-  assert.deepEqual(made.map(names), [['a', 'big', 'c']], 'files of unknown size were not queued as small ones');
-  assert.ok(made[0].sent.every((message) => message.small === true && message.upTo === MiB));
+  const files = [unsized('a', 100), unsized('big', 2 * MiB), unsized('c', 300)];
+  add(...files);
+  await settle();
+  assert.deepEqual(given(made[0]), [100, 300], 'the small files were not handed over as their bytes, in order');
+  assert.ok(made[0].sent.every((message) => message.small === true && !message.file));
+  assert.deepEqual(files.map((job) => job.file.asked > 0), [false, true, false], 'a small file\'s size was asked');
   done(made[0]);
-  // The worker found it larger than a small file and left it unread.
-  made[0].answer({ kind: 'sized', size: 2 * MiB });
   await tick();
-  assert.deepEqual(names(made[0]), ['a', 'big', 'c'], 'a large file was sent while a small one was copied');
-  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 100 });
+  assert.deepEqual(given(made[0]), [100, 300], 'a large file was sent while a small one was copied');
+  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 300 });
   await tick();
-  assert.deepEqual(names(made[0]), ['a', 'big', 'c', 'big']);
-  assert.deepEqual([made[0].sent[3].small, made[0].sent[3].upTo], [false, undefined]);
+  assert.deepEqual(given(made[0]), [100, 300, 'big']);
+  assert.equal(made[0].sent[2].small, false);
   done(made[0]);
   assert.deepEqual(told.filter(([type]) => type === 'done').map(([, name]) => name), ['a', 'c', 'big']);
 });
 
-test('a copy tells the file\'s size; a file past the largest is told too large, never read', async () => {
+test('a file past the largest is told too large, never handed over, whether its size was known or found', async () => {
   const { made, told, add } = makePool({ size: 1, largestFile: 3 * MiB });
   add(job('known-huge', 4 * MiB), unsized('a'), unsized('huge', 5 * MiB));
-  await tick();
-  assert.deepEqual(told.slice(0, 1), [['tooLarge', 'known-huge', 4 * MiB]]);
-  assert.deepEqual(names(made[0]), ['a', 'huge']);
-  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 84 });
-  made[0].answer({ kind: 'sized', size: 5 * MiB });
-  await tick();
-  assert.deepEqual(names(made[0]), ['a', 'huge'], 'a file too large was sent again');
+  await settle();
+  assert.deepEqual(given(made[0]), [100]);
+  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 100 });
+  await settle();
+  assert.deepEqual(given(made[0]), [100], 'a file too large was sent');
   assert.deepEqual(told.filter(([type]) => type !== 'idle'),
-    [['tooLarge', 'known-huge', 4 * MiB], ['done', 'a', 0], ['tooLarge', 'huge', 5 * MiB]]);
+    [['tooLarge', 'known-huge', 4 * MiB], ['tooLarge', 'huge', 5 * MiB], ['done', 'a', 0]]);
 });
 
-test('a file the page reads has its size asked first, and is told too large unread', async () => {
+test('where the page reads every file, one of unknown size is still read as a stream, and one too large is never read whole', async () => {
+  let readWhole = 0;
   const { made, told, add } = makePool({ size: 1, largestFile: 3 * MiB });
   add(job('a'));
   await tick();
   made[0].answer({ kind: 'unread', error: { name: 'NotReadableError', message: 'no' } });
   await tick();
-  // From now on the page reads every file: one of unknown size is asked
-  // its size before it is read, found too large, and never read.
-  add(unsized('huge', 5 * MiB), unsized('b'));
-  await tick();
+  // From now on the page reads every file.
+  const huge = unsized('huge', 5 * MiB);
+  huge.file.arrayBuffer = async () => { readWhole += 1; return new ArrayBuffer(0); };
+  add(huge, unsized('b'));
+  await settle();
   assert.deepEqual(told.filter(([type]) => type === 'tooLarge'), [['tooLarge', 'huge', 5 * MiB]]);
-  assert.deepEqual(made[0].sent.map(heldBytes), [undefined, 100, 100], 'the file too large was read by the page');
+  assert.deepEqual(made[0].sent.map(heldBytes), [undefined, 100, 100]);
+  assert.equal(readWhole, 0, 'the file too large was read whole');
+});
+
+test('a read of unknown size that ends after Cancel hands nothing over and queues nothing', async () => {
+  const { pool, made, add } = makePool({ size: 1 });
+  const big = unsized('big', 2 * MiB);
+  let release;
+  big.file.stream = () => new ReadableStream({
+    start: (controller) => { release = () => controller.enqueue(new Uint8Array(2 * MiB)); },
+  });
+  add(job('a'), big);
+  await tick();
+  assert.deepEqual(pool.cancel().map((j) => j.name), ['a', 'big']);
+  release();
+  await settle();
+  assert.deepEqual(given(made[0]), ['a'], 'a file was handed to a stopped worker');
+  assert.equal(pool.pending(), 0, 'a file found large after Cancel waits again');
+  assert.equal(big.file.asked, 0, 'the file was asked its size after Cancel');
 });
 
 test('a file of unknown size counts in the memory budget as a small file', async () => {
   const { made, add } = makePool({ memoryBudget: 3 * 2.5 * MiB, size: 4 });
-  add(unsized('a'), unsized('b'), unsized('c'));
-  await tick();
-  assert.deepEqual(made.map(names), [['a'], ['b']], 'a third file of up to 1 MiB is past the budget');
+  add(unsized('a', 100), unsized('b', 200), unsized('c', 300));
+  await settle();
+  assert.deepEqual(made.map(given), [[100], [200]], 'a third file of up to 1 MiB is past the budget');
   done(made[0]);
-  await tick();
-  assert.deepEqual(made.map(names), [['a', 'c'], ['b']]);
+  await settle();
+  assert.deepEqual(made.map(given), [[100, 300], [200]]);
 });
 
 test('the page reads the files a worker is given at once, and hands them over in their order', async () => {

@@ -66,23 +66,15 @@ test('a small file is read without asking its size (in Firefox the question wait
   assert.equal(asked, 0);
 });
 
-test('a file of unknown size is copied if it is small, its size told; a larger one is left unread, its size told', async () => {
+test('a copy tells the size of the file it copied, which the page may not have asked', async () => {
   const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
   makeTool = createRequire(import.meta.url)(join(root, 'build/web/web/smfexpand_web.js'));
   // Running status in a track: the copy gains a status byte; 2 bytes after
   // the track are left out.
   const song = Buffer.concat([header(1), track(hex('00 90 3C 40 00 3E 40 00 FF 2F 00')), hex('AB CD')]);
-  let asked = 0;
-  const streamed = (bytes) => ({ get size() { asked += 1; return bytes.length; },
-    stream: () => new Blob([bytes]).stream() });
-  const copied = await send({ file: streamed(song), small: true, upTo: song.length });
+  const copied = await send({ bytes: [new Uint8Array(song)], small: true, asBytes: true });
   assert.equal(copied.length, 1);
   assert.deepEqual([copied[0].kind, copied[0].code, copied[0].size, copied[0].read],
     ['done', 0, song.length, song.length - 2]);
   assert.equal(copied[0].output.byteLength, song.length - 2 + 1);
-  assert.equal(asked, 0, 'a small file\'s size was asked');
-  const before = made;
-  assert.deepEqual(await send({ file: streamed(song), small: true, upTo: song.length - 1 }),
-    [{ kind: 'sized', size: song.length }]);
-  assert.equal(made, before, 'the tool was started for a file left unread');
 });
