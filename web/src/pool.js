@@ -18,6 +18,10 @@
 // of unknown size counts as a small one and the page reads it, up to a
 // small file's bytes, and hands them to a worker; a file found larger
 // waits again, first, as the large file it is, its size asked then.
+// Where a File's size and its post cost nothing (`sizesFree`: Firefox),
+// the pool asks each size and the worker reads the file: there a read on
+// the page's thread waits on it, and with a folder of 70,000 files being
+// taken in there, the copies took five times as long.
 import { createQueue } from './queue.js';
 import { readParts, readUpTo } from './reading.js';
 
@@ -31,7 +35,15 @@ const smallFile = MiB;
 // How long idle workers are kept.
 const idleFor = 1000;
 
-export function createPool({ makeWorker, memoryBudget, largestFile = Infinity,
+// Whether a File's size, and a File posted to a worker, cost the page's
+// thread nothing: in Firefox (Gecko) they do not. No feature tells it;
+// the user agent does ("Gecko/" and its date, which other engines' "like
+// Gecko" lacks; every browser on iOS is WebKit).
+export function sizesCostNothing(userAgent = '') {
+  return /\bGecko\/\d/.test(userAgent);
+}
+
+export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, sizesFree = false,
   size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)), idleMs = idleFor }) {
   const events = new EventTarget();
   const emit = (type, detail) => events.dispatchEvent(new CustomEvent(type, { detail }));
@@ -164,6 +176,7 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity,
   function schedule() {
     while (queue.size) {
       const job = queue.peek();
+      if (job.size == null && sizesFree) job.size = job.file.size;
       if (job.size > largestFile) {
         queue.shift();
         emit('tooLarge', { job, size: job.size });

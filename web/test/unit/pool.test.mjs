@@ -3,7 +3,8 @@
 // dies, Cancel, and a file only the page can read.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPool } from '../../src/pool.js';
+import { createPool, sizesCostNothing } from '../../src/pool.js';
+import { agents } from './user-agents.mjs';
 
 const MiB = 1024 * 1024;
 const tick = () => new Promise((done) => setTimeout(done, 0));
@@ -274,6 +275,24 @@ test('a read of unknown size that ends after Cancel hands nothing over and queue
   assert.deepEqual(given(made[0]), ['a'], 'a file was handed to a stopped worker');
   assert.equal(pool.pending(), 0, 'a file found large after Cancel waits again');
   assert.equal(big.file.asked, 0, 'the file was asked its size after Cancel');
+});
+
+test('where sizes cost nothing, each file is asked its size and its worker reads it', async () => {
+  const { made, told, add } = makePool({ size: 1, sizesFree: true, largestFile: 3 * MiB });
+  const files = [unsized('a', 100), unsized('huge', 5 * MiB), unsized('c', 300)];
+  let streamed = 0;
+  for (const { file: f } of files) f.stream = () => { streamed += 1; return new Blob([]).stream(); };
+  add(...files);
+  await settle();
+  assert.deepEqual(names(made[0]), ['a', 'c'], 'the worker was not given the Files to read');
+  assert.ok(made[0].sent.every((message) => message.small === true && !message.bytes));
+  assert.equal(streamed, 0, 'the page read a file');
+  assert.deepEqual(told, [['tooLarge', 'huge', 5 * MiB]]);
+});
+
+test('only Firefox is taken to ask a File its size for nothing', () => {
+  for (const [agent, engine] of agents) assert.equal(sizesCostNothing(agent), engine === 'gecko', agent);
+  assert.equal(sizesCostNothing(undefined), false);
 });
 
 test('a file of unknown size counts in the memory budget as a small file', async () => {
