@@ -7,7 +7,7 @@
 // the run's transitions.
 import { collect } from './collect-view.js';
 import { takeIntake } from './intake-view.js';
-import { createPool } from './pool.js';
+import { createPool, sizesCostNothing } from './pool.js';
 import { showRows } from './rows-view.js';
 import { createRun } from './run.js';
 import { showSummary } from './summary-view.js';
@@ -25,12 +25,14 @@ const largestFile = 700 * MiB;
 const memoryBudget = 1536 * MiB;
 
 const embedded = (id) => workerMaker(() => $(id).textContent);
-const pool = createPool({ makeWorker: embedded('worker-source'), memoryBudget });
+const pool = createPool({ makeWorker: embedded('worker-source'), memoryBudget, largestFile,
+  sizesFree: sizesCostNothing(navigator.userAgent) });
 const run = createRun({ copier: pool, largestFile });
 
 pool.events.addEventListener('started', ({ detail: { job } }) => run.copying(job.entry));
 pool.events.addEventListener('progress', ({ detail: { job, fraction } }) => run.progress(job.entry, fraction));
 pool.events.addEventListener('done', ({ detail }) => run.result(detail.job.entry, detail));
+pool.events.addEventListener('tooLarge', ({ detail: { job, size } }) => run.tooLarge(job.entry, size));
 pool.events.addEventListener('unread', ({ detail: { job, error } }) => run.unread(job.entry, error));
 pool.events.addEventListener('failed', ({ detail: { job, reason } }) => run.failed(job.entry, reason));
 pool.events.addEventListener('idle', () => run.idle());

@@ -5,12 +5,25 @@
 // each job by an event whose `detail` is { job, ... }:
 //   started   a large file's copy has begun
 //   progress  { fraction } of a large file read
-//   done      { code, lines, output, read } from the tool
+//   done      { code, lines, output, read, size } from the tool
+//   tooLarge  { size } the file is larger than `largestFile`: never read
 //   unread    { error } the file could not be read, by the worker or the page
 //   failed    { reason } the copy threw, or its worker died
 //   idle      nothing is left to copy (the workers go a moment later)
+//
+// A job's size (`job.size`) may be given or not: the page need not ask a
+// File for it. In Chromium a File's first size is a call to the browser's
+// own process, about 0.4 ms of the page's thread, and so is posting a File
+// to a worker, which asks the same; reading it as a stream is not. A file
+// of unknown size counts as a small one and the page reads it, up to a
+// small file's bytes, and hands them to a worker; a file found larger
+// waits again, first, as the large file it is, its size asked then.
+// Where a File's size and its post cost nothing (`sizesFree`: Firefox),
+// the pool asks each size and the worker reads the file: there a read on
+// the page's thread waits on it, and with a folder of 70,000 files being
+// taken in there, the copies took five times as long.
 import { createQueue } from './queue.js';
-import { readParts } from './reading.js';
+import { readParts, readUpTo } from './reading.js';
 
 const MiB = 1024 * 1024;
 
@@ -22,7 +35,15 @@ const smallFile = MiB;
 // How long idle workers are kept.
 const idleFor = 1000;
 
-export function createPool({ makeWorker, memoryBudget,
+// Whether a File's size, and a File posted to a worker, cost the page's
+// thread nothing: in Firefox (Gecko) they do not. No feature tells it;
+// the user agent does ("Gecko/" and its date, which other engines' "like
+// Gecko" lacks; every browser on iOS is WebKit).
+export function sizesCostNothing(userAgent = '') {
+  return /\bGecko\/\d/.test(userAgent);
+}
+
+export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, sizesFree = false,
   size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)), idleMs = idleFor }) {
   const events = new EventTarget();
   const emit = (type, detail) => events.dispatchEvent(new CustomEvent(type, { detail }));
@@ -35,6 +56,10 @@ export function createPool({ makeWorker, memoryBudget,
   let pageReads = false;
 
   const busy = () => workers.some((slot) => slot.jobs.length > 0);
+  // The bytes a job counts for: a file of unknown size is read only if it
+  // is a small one.
+  const bytesOf = (job) => job.size ?? smallFile;
+  const isSmall = (job) => bytesOf(job) <= smallFile;
 
   function startWorker() {
     const slot = { worker: makeWorker(), jobs: [], posted: Promise.resolve() };
@@ -46,7 +71,7 @@ export function createPool({ makeWorker, memoryBudget,
       slot.worker.terminate();
       workers.splice(workers.indexOf(slot), 1);
       for (const job of slot.jobs.splice(0)) {
-        running -= job.file.size;
+        running -= bytesOf(job);
         emit('failed', { job, reason: 'died' });
       }
       schedule();
@@ -68,7 +93,7 @@ export function createPool({ makeWorker, memoryBudget,
       return;
     }
     slot.jobs.shift();
-    running -= job.file.size;
+    running -= bytesOf(job);
     if (message.kind === 'unread' && message.error.name === 'NotReadableError' && !message.byPage) {
       // Read again, by the page this time.
       job.readByPage = true;
@@ -78,8 +103,9 @@ export function createPool({ makeWorker, memoryBudget,
     } else if (message.kind === 'failed') {
       emit('failed', { job, reason: message.message });
     } else {
+      job.size = message.size ?? job.size;
       emit('done', { job, code: message.code, lines: message.lines, output: message.output,
-        read: message.read });
+        read: message.read, size: job.size });
     }
     schedule();
   }
@@ -90,27 +116,32 @@ export function createPool({ makeWorker, memoryBudget,
     const idle = workers.find((slot) => slot.jobs.length === 0);
     if (idle) return idle;
     if (workers.length < size) return startWorker();
-    if (job.file.size > smallFile) return null;
+    if (!isSmall(job)) return null;
     const open = workers.filter((slot) => slot.jobs.length < queueDepth &&
-      slot.jobs.every((j) => j.file.size <= smallFile));
+      slot.jobs.every(isSmall));
     open.sort((a, b) => a.jobs.length - b.jobs.length);
     return open[0] || null;
   }
 
-  // The worker reads the file itself: reads of many files then wait on
-  // neither the page's thread nor each other. Where only the page can read
-  // it, the page does, and hands the bytes over, not copied; the result
-  // then comes back as its bytes too, handed over, whatever its size: that
-  // engine (WebKit, for a page opened from disk) took 1.15 s to bring a
-  // worker's Blob of 326 MB to the page, against 3 ms in Firefox. The page
-  // reads a worker's files at once, each read begun as the file is given
-  // to the worker (within the memory budget, as the worker's own reads
-  // are), not after the one before was handed over. A worker is given its
-  // files in the order of its jobs, read or not.
-  const readBytes = (file) => readParts(file).then((bytes) => ({ bytes }), (error) => ({ error }));
+  // A large file's worker reads it itself: reads of many files then wait
+  // on neither the page's thread nor each other. Where only the page can
+  // read it, the page does, and hands the bytes over, not copied; the
+  // result then comes back as its bytes too, handed over, whatever its
+  // size: that engine (WebKit, for a page opened from disk) took 1.15 s to
+  // bring a worker's Blob of 326 MB to the page, against 3 ms in Firefox.
+  // A file of unknown size is read by the page, as a stream (see above).
+  // The page's reads of a worker's files begin at once, as each file is
+  // given to the worker (within the memory budget, as the worker's own
+  // reads are), not after the one before was handed over; a worker is
+  // given its files in the order of its jobs, read or not.
+  const answer = (read) => read.then((bytes) => ({ bytes }), (error) => ({ error }));
+  const readAhead = (job) => {
+    if (job.size == null) return answer(readUpTo(job.file, smallFile).then((bytes) => bytes && [bytes]));
+    return pageReads || job.readByPage ? answer(readParts(job.file)) : null;
+  };
   function send(slot, job) {
-    const small = job.file.size <= smallFile;
-    const ahead = pageReads || job.readByPage ? readBytes(job.file) : null;
+    const small = isSmall(job);
+    const ahead = readAhead(job);
     slot.posted = slot.posted.then(async () => {
       // (Given before the page began to read every file, it goes to the
       // worker, whose error will have it read by the page.)
@@ -119,6 +150,17 @@ export function createPool({ makeWorker, memoryBudget,
         return;
       }
       const { bytes, error } = await ahead;
+      // A worker stopped (cancelled, or dead) meanwhile has no more files.
+      if (!workers.includes(slot)) return;
+      if (bytes === null) {
+        // Not a small file: it waits again, first, as the file it is.
+        slot.jobs.splice(slot.jobs.indexOf(job), 1);
+        running -= bytesOf(job);
+        job.size = job.file.size;
+        queue.unshift(job);
+        schedule();
+        return;
+      }
       if (error) {
         slot.worker.postMessage({ unread: { name: error.name, message: String(error.message) } });
         return;
@@ -129,16 +171,23 @@ export function createPool({ makeWorker, memoryBudget,
   }
 
   // Gives the waiting files to workers, in order, while their memory fits;
-  // one file always runs, however large.
+  // one file always runs, however large. A file too large is told at once,
+  // never read.
   function schedule() {
     while (queue.size) {
       const job = queue.peek();
-      if (busy() && 3 * (running + job.file.size) > memoryBudget) break;
+      if (job.size == null && sizesFree) job.size = job.file.size;
+      if (job.size > largestFile) {
+        queue.shift();
+        emit('tooLarge', { job, size: job.size });
+        continue;
+      }
+      if (busy() && 3 * (running + bytesOf(job)) > memoryBudget) break;
       const slot = workerFor(job);
       if (!slot) break;
       queue.shift();
       slot.jobs.push(job);
-      running += job.file.size;
+      running += bytesOf(job);
       send(slot, job);
     }
     // With nothing left to copy, the workers go, and the memory they hold,

@@ -19,3 +19,33 @@ export async function readParts(file, { most = 8, least = 16 * MiB } = {}) {
   }
   return parts.map((part) => new Uint8Array(part));
 }
+
+// A file's bytes if it holds at most `limit` of them, else null, read
+// without asking its size: in Chromium a File's first size is a call to
+// the browser's own process (0.4 ms; over a thousand files the page's
+// thread spent more on them than on anything else), and in Firefox a
+// worker's question waits on the page's thread. Its stream is read, and
+// left as soon as it passes `limit`.
+export async function readUpTo(file, limit) {
+  const reader = file.stream().getReader();
+  const chunks = [];
+  let total = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    total += value.byteLength;
+    if (total > limit) {
+      reader.cancel().catch(() => {});
+      return null;
+    }
+    chunks.push(value);
+  }
+  if (chunks.length === 1) return chunks[0];
+  const bytes = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return bytes;
+}

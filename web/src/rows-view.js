@@ -70,7 +70,9 @@ export function showRows(run, { table }) {
       progress: null, url: null,
     };
     row.name.appendChild(isolated(entry.path));
-    row.before.textContent = entry.file ? formatSize(entry.file.size) : '';
+    // The size before, once known: a File is not asked it as its row is
+    // made (see run.js).
+    if (entry.size !== null) row.before.textContent = formatSize(entry.size);
     rows.set(entry, row);
     rowGroup().appendChild(element);
     return row;
@@ -133,6 +135,9 @@ export function showRows(run, { table }) {
       return;
     }
     if (entry.code !== null) row.element.dataset.code = String(entry.code);
+    if (!row.before.textContent && entry.file && entry.state !== 'waiting' && entry.state !== 'copying') {
+      row.before.textContent = formatSize(run.sizeOf(entry));
+    }
     row.element.dataset.state = entry.state;
     if (entry.tooLarge) row.element.dataset.tooLarge = '';
     row.status.replaceChildren(...contents[entry.state](entry, row));

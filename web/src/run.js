@@ -4,9 +4,12 @@
 // and the report's rows. It hands files to a copier (the pool, or a test's
 // own) and is told what became of them; it knows nothing of the page.
 //
-// An entry: { file, path, outName, state, fraction, code, lines, reason,
+// An entry: { file, path, size, outName, state, fraction, code, lines, reason,
 //   output, outputSize, gained, leftOut, saved, tooLarge }, `state` being one of
-//   waiting, copying, expanded, refused, unreadable, cancelled.
+//   waiting, copying, expanded, refused, unreadable, cancelled. `size` is
+//   the file's, once the copier has told it (null until then): the run
+//   never asks a File its size while taking files in (in Chromium each
+//   first size is a call to the browser's own process).
 //
 // Events, each a CustomEvent on `events`:
 //   given    { folder, idle }  files were given (`idle`: no run was under way)
@@ -53,7 +56,8 @@ function copyFailure(reason) {
 
 // `copier`: { add(job), schedule(), pending(), cancel() → jobs, release() },
 // as the pool has them; a job is { file, entry }. `largestFile`: the
-// largest file the copier can hold. `frame(callback)` runs a callback
+// largest file the copier can hold (the copier finds the files past it,
+// and tells them by tooLarge()). `frame(callback)` runs a callback
 // before the next frame; `sliced` makes a time-sliced loop (slices.js).
 export function createRun({ copier, largestFile, frame = (callback) => requestAnimationFrame(callback),
   sliced = slicedLoop }) {
@@ -78,7 +82,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
 
   function add(file, path) {
     const entry = {
-      file, path, outName: outputName(path, takenNames), state: '', fraction: 0,
+      file, path, size: null, outName: outputName(path, takenNames), state: '', fraction: 0,
       code: null, lines: [], reason: '', output: null, outputSize: 0, gained: 0, leftOut: 0,
       saved: false, tooLarge: false,
     };
@@ -167,13 +171,8 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     step() {
       const { file, path } = intake.shift();
       const entry = add(file, path);
-      if (file.size > largestFile) {
-        entry.tooLarge = true;
-        fail(entry, `it is ${formatSize(file.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
-      } else {
-        set(entry, 'waiting');
-        hand(entry);
-      }
+      set(entry, 'waiting');
+      hand(entry);
     },
     afterSlice() {
       copier.schedule();
@@ -194,6 +193,9 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     afterSlice: () => changed(),
   });
 
+  // A file's size: the one the copier told, else the File's own.
+  const sizeOf = (entry) => (entry.file ? (entry.size ??= entry.file.size) : null);
+
   // A file's row of the report (see report.js).
   const reportRow = (entry) => ({
     file: entry.path,
@@ -201,7 +203,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       unreadable: 'could not be read', cancelled: 'cancelled' }[entry.state] || 'still to do',
     code: entry.code,
     reason: entry.reason,
-    before: entry.file ? entry.file.size : null,
+    before: sizeOf(entry),
     after: entry.state === 'expanded' ? entry.outputSize : null,
     added: entry.state === 'expanded' ? entry.gained : null,
     leftOut: entry.state === 'expanded' ? entry.leftOut : null,
@@ -213,6 +215,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     left,
     figures,
     entries: () => entries,
+    sizeOf,
     // What "Download all" and the folder write take: each expanded file,
     // in the order the files were given.
     expanded: () => entries.filter((entry) => entry.state === 'expanded'),
@@ -249,15 +252,16 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       entry.fraction = fraction;
       emit('entry', { entry, what: 'progress' });
     },
-    result(entry, { code, lines, output, read }) {
+    result(entry, { code, lines, output, read, size = null }) {
       entry.code = code;
+      if (size !== null) entry.size = size;
       if (code === 0) {
         entry.output = output;
         entry.outputSize = output.size ?? output.byteLength;
         // What the copy did: the status bytes it gave, and the bytes after
         // the last track that it left out.
         entry.gained = entry.outputSize - read;
-        entry.leftOut = entry.file.size - read;
+        entry.leftOut = sizeOf(entry) - read;
         finish(entry, 'expanded');
         return;
       }
@@ -265,6 +269,12 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       entry.reason = meaning ? `${meaning.plain} ${meaning.advice}`.trim() : '';
       entry.lines = lines;
       finish(entry, 'refused');
+    },
+    // A file past `largestFile`, of `size` bytes: never read.
+    tooLarge(entry, size) {
+      entry.size = size;
+      entry.tooLarge = true;
+      fail(entry, `it is ${formatSize(size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
     },
     unread(entry, error) {
       fail(entry, readFailure(error));

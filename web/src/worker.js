@@ -24,6 +24,7 @@ function copier(createTool) {
   // milliseconds: its row goes from waiting to done, without the messages of
   // a copy under way, which over a thousand files held up the page's thread.
   // `asBytes`: a large result goes back as its bytes too (see pool.js).
+  // Every copy tells the file's size, which the page may not have asked.
   async function copy({ file, bytes: given, unread, small, asBytes = false }) {
     if (unread) {
       self.postMessage({ kind: 'unread', error: unread, byPage: true });
@@ -58,7 +59,9 @@ function copier(createTool) {
         blob: bytesBack ? null : 'audio/midi',
       });
       const read = code === 0 ? copiedExtent(source) : null;
-      self.postMessage({ kind: 'done', code, lines, output, read },
+      const size = Array.isArray(source)
+        ? source.reduce((sum, part) => sum + part.byteLength, 0) : source.byteLength;
+      self.postMessage({ kind: 'done', code, lines, output, read, size },
                        output instanceof ArrayBuffer ? [output] : []);
     } catch (error) {
       self.postMessage({ kind: 'failed', message: String(error) });

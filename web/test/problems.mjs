@@ -3,7 +3,7 @@
 // what the page can hold, and a link reached many times.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, truncateSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   examples, serverUrl, openPage, expand, waitForRows, assertSameAsCli, writeInput,
@@ -49,9 +49,11 @@ describe('problems among many files', () => {
     assert.equal(said[said.length - 1], summary);
     const refusedCell = rows.find((row) => row.name === 'riff.mid').text.split('\n').find((l) => /Refused/.test(l));
     assert.match(refusedCell, /^Refused\. /);
-    // A file too large for the page, dropped: told as 701 MiB.
-    await dropTold(page, 'huge.mid', 701 * 1024 * 1024);
-    await waitForRows(page, 33);
+    // A file too large for the page, chosen: 701 MiB, sparse on disk. The
+    // page does not ask its size: a worker finds it, and it is never read.
+    const huge = writeInput('huge.mid', Buffer.alloc(0));
+    truncateSync(huge, 701 * 1024 * 1024);
+    await expand(page, [huge]);
     const buttons = await page.$$eval('#summary button', (all) => all.map((b) => b.textContent));
     assert.deepEqual(buttons, ['2 refused', '1 too large for this page']);
     assert.match(await page.$eval('#results tr[data-name="huge.mid"] td.result', (td) => td.textContent),

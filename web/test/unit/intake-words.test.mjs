@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dotWords, hidesDotNames, intakeWords, noFileWords } from '../../src/intake-view.js';
 import { fromFiles } from '../../src/intake.js';
+import { agents } from './user-agents.mjs';
 
 const file = (name) => new File([new Uint8Array([1])], name);
 
@@ -21,26 +22,11 @@ test('chosen files not named as MIDI files are not counted among the MIDI files 
     /^1 MIDI file found\. This browser leaves out .* there may be more\. To take every file, choose the folder with “Choose a folder”/);
 });
 
-// User agents as each browser sends them. WebKit (Safari, WebKitGTK, every
-// browser on iOS) leaves names beginning with "." out of a folder;
-// Chromium's browsers (their "AppleWebKit/" beside "Chrome/") and Firefox
-// list them.
-const agents = [
-  ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15', true],
-  ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.2 Safari/605.1.15', true],
-  ['Mozilla/5.0 (iPhone; CPU iPhone OS 18_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.2 Mobile/15E148 Safari/604.1', true],
-  ['Mozilla/5.0 (iPhone; CPU iPhone OS 18_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) CriOS/131.0.6778.73 Mobile/15E148 Safari/604.1', true],
-  ['Mozilla/5.0 (iPad; CPU OS 18_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) FxiOS/133.0 Mobile/15E148 Safari/605.1.15', true],
-  ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36', false],
-  ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/131.0.0.0 Safari/537.36', false],
-  ['Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0', false],
-  ['Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.6778.81 Mobile Safari/537.36', false],
-  ['Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0', false],
-  ['', false],
-];
-
+// WebKit (Safari, WebKitGTK, every browser on iOS) leaves names beginning
+// with "." out of a folder; Chromium's browsers (their "AppleWebKit/"
+// beside "Chrome/") and Firefox list them.
 test('only WebKit is taken to leave names beginning with a dot out of a folder', () => {
-  for (const [agent, hides] of agents) assert.equal(hidesDotNames(agent), hides, agent);
+  for (const [agent, engine] of agents) assert.equal(hidesDotNames(agent), engine === 'webkit', agent);
   assert.equal(hidesDotNames(undefined), false);
 });
 

@@ -3,7 +3,8 @@
 // dies, Cancel, and a file only the page can read.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPool } from '../../src/pool.js';
+import { createPool, sizesCostNothing } from '../../src/pool.js';
+import { agents } from './user-agents.mjs';
 
 const MiB = 1024 * 1024;
 const tick = () => new Promise((done) => setTimeout(done, 0));
@@ -30,9 +31,14 @@ class ScriptedWorker {
   }
 }
 
-// A file of `size` bytes (told, not held), which the page can read.
-const file = (name, size = 100, read = async () => new ArrayBuffer(size)) =>
-  ({ name, size, arrayBuffer: read });
+// A file of `size` bytes (told, not held), which the page can read whole
+// or as a stream; `asked` counts the questions of its size.
+const file = (name, size = 100, read = async () => new ArrayBuffer(size)) => {
+  const made = { name, asked: 0, arrayBuffer: read,
+    stream: () => new Blob([new Uint8Array(size)]).stream() };
+  Object.defineProperty(made, 'size', { get() { made.asked += 1; return size; } });
+  return made;
+};
 
 function makePool(options = {}) {
   const made = [];
@@ -42,9 +48,9 @@ function makePool(options = {}) {
     made.push(worker);
     return worker;
   }, memoryBudget: 1536 * MiB, size: 2, idleMs: 30, ...options });
-  for (const type of ['started', 'progress', 'done', 'unread', 'failed', 'idle']) {
+  for (const type of ['started', 'progress', 'done', 'unread', 'failed', 'idle', 'tooLarge']) {
     pool.events.addEventListener(type, ({ detail }) => told.push([type, detail.job?.name ?? null,
-      detail.fraction ?? detail.reason ?? detail.code ?? detail.error?.name ?? null]));
+      detail.fraction ?? detail.reason ?? detail.code ?? detail.error?.name ?? detail.size ?? null]));
   }
   const add = (...jobs) => {
     for (const job of jobs) pool.add(job);
@@ -52,7 +58,9 @@ function makePool(options = {}) {
   };
   return { pool, made, told, add };
 }
-const job = (name, size, read) => ({ name, file: file(name, size, read) });
+// A job whose size the page knows, and one whose size it does not ask.
+const job = (name, size = 100, read) => ({ name, size, file: file(name, size, read) });
+const unsized = (name, size = 100) => ({ name, file: file(name, size) });
 const done = (worker, code = 0) => worker.answer({ kind: 'done', code, lines: [], output: new ArrayBuffer(1), read: 1 });
 const names = (worker) => worker.sent.map((message) => message.file?.name ?? 'bytes');
 // The bytes the page read and handed over in a message, in all its parts.
@@ -197,6 +205,104 @@ test('a file neither a worker nor the page can read is told as unread, in its tu
   assert.deepEqual(told, []);
   made[0].answer({ kind: 'unread', error: made[0].sent[1].unread, byPage: true });
   assert.deepEqual(told.slice(0, 1), [['unread', 'a', 'NotReadableError']]);
+});
+
+// The bytes of each message sent: a file given to the worker to read
+// shows as its name.
+const given = (worker) => worker.sent.map((message) => heldBytes(message) ?? message.file?.name);
+const settle = () => sleep(20);
+
+test('a file of unknown size is read by the page as a stream, its size never asked; a larger one waits again, first, as a large file', async () => {
+  const { made, told, add } = makePool({ size: 1 });
+  const files = [unsized('a', 100), unsized('big', 2 * MiB), unsized('c', 300)];
+  add(...files);
+  await settle();
+  assert.deepEqual(given(made[0]), [100, 300], 'the small files were not handed over as their bytes, in order');
+  assert.ok(made[0].sent.every((message) => message.small === true && !message.file));
+  assert.deepEqual(files.map((job) => job.file.asked > 0), [false, true, false], 'a small file\'s size was asked');
+  done(made[0]);
+  await tick();
+  assert.deepEqual(given(made[0]), [100, 300], 'a large file was sent while a small one was copied');
+  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 300 });
+  await tick();
+  assert.deepEqual(given(made[0]), [100, 300, 'big']);
+  assert.equal(made[0].sent[2].small, false);
+  done(made[0]);
+  assert.deepEqual(told.filter(([type]) => type === 'done').map(([, name]) => name), ['a', 'c', 'big']);
+});
+
+test('a file past the largest is told too large, never handed over, whether its size was known or found', async () => {
+  const { made, told, add } = makePool({ size: 1, largestFile: 3 * MiB });
+  add(job('known-huge', 4 * MiB), unsized('a'), unsized('huge', 5 * MiB));
+  await settle();
+  assert.deepEqual(given(made[0]), [100]);
+  made[0].answer({ kind: 'done', code: 0, lines: [], output: new ArrayBuffer(1), read: 1, size: 100 });
+  await settle();
+  assert.deepEqual(given(made[0]), [100], 'a file too large was sent');
+  assert.deepEqual(told.filter(([type]) => type !== 'idle'),
+    [['tooLarge', 'known-huge', 4 * MiB], ['tooLarge', 'huge', 5 * MiB], ['done', 'a', 0]]);
+});
+
+test('where the page reads every file, one of unknown size is still read as a stream, and one too large is never read whole', async () => {
+  let readWhole = 0;
+  const { made, told, add } = makePool({ size: 1, largestFile: 3 * MiB });
+  add(job('a'));
+  await tick();
+  made[0].answer({ kind: 'unread', error: { name: 'NotReadableError', message: 'no' } });
+  await tick();
+  // From now on the page reads every file.
+  const huge = unsized('huge', 5 * MiB);
+  huge.file.arrayBuffer = async () => { readWhole += 1; return new ArrayBuffer(0); };
+  add(huge, unsized('b'));
+  await settle();
+  assert.deepEqual(told.filter(([type]) => type === 'tooLarge'), [['tooLarge', 'huge', 5 * MiB]]);
+  assert.deepEqual(made[0].sent.map(heldBytes), [undefined, 100, 100]);
+  assert.equal(readWhole, 0, 'the file too large was read whole');
+});
+
+test('a read of unknown size that ends after Cancel hands nothing over and queues nothing', async () => {
+  const { pool, made, add } = makePool({ size: 1 });
+  const big = unsized('big', 2 * MiB);
+  let release;
+  big.file.stream = () => new ReadableStream({
+    start: (controller) => { release = () => controller.enqueue(new Uint8Array(2 * MiB)); },
+  });
+  add(job('a'), big);
+  await tick();
+  assert.deepEqual(pool.cancel().map((j) => j.name), ['a', 'big']);
+  release();
+  await settle();
+  assert.deepEqual(given(made[0]), ['a'], 'a file was handed to a stopped worker');
+  assert.equal(pool.pending(), 0, 'a file found large after Cancel waits again');
+  assert.equal(big.file.asked, 0, 'the file was asked its size after Cancel');
+});
+
+test('where sizes cost nothing, each file is asked its size and its worker reads it', async () => {
+  const { made, told, add } = makePool({ size: 1, sizesFree: true, largestFile: 3 * MiB });
+  const files = [unsized('a', 100), unsized('huge', 5 * MiB), unsized('c', 300)];
+  let streamed = 0;
+  for (const { file: f } of files) f.stream = () => { streamed += 1; return new Blob([]).stream(); };
+  add(...files);
+  await settle();
+  assert.deepEqual(names(made[0]), ['a', 'c'], 'the worker was not given the Files to read');
+  assert.ok(made[0].sent.every((message) => message.small === true && !message.bytes));
+  assert.equal(streamed, 0, 'the page read a file');
+  assert.deepEqual(told, [['tooLarge', 'huge', 5 * MiB]]);
+});
+
+test('only Firefox is taken to ask a File its size for nothing', () => {
+  for (const [agent, engine] of agents) assert.equal(sizesCostNothing(agent), engine === 'gecko', agent);
+  assert.equal(sizesCostNothing(undefined), false);
+});
+
+test('a file of unknown size counts in the memory budget as a small file', async () => {
+  const { made, add } = makePool({ memoryBudget: 3 * 2.5 * MiB, size: 4 });
+  add(unsized('a', 100), unsized('b', 200), unsized('c', 300));
+  await settle();
+  assert.deepEqual(made.map(given), [[100], [200]], 'a third file of up to 1 MiB is past the budget');
+  done(made[0]);
+  await settle();
+  assert.deepEqual(made.map(given), [[100, 300], [200]]);
 });
 
 test('the page reads the files a worker is given at once, and hands them over in their order', async () => {

@@ -8,7 +8,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { copierOf } from '../../src/copier.js';
 import { copiedExtent } from '../../src/extent.js';
-import { readParts } from '../../src/reading.js';
+import { readParts, readUpTo } from '../../src/reading.js';
 import { hex, header, largeSong, track } from '../midi.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -73,4 +73,47 @@ test('the copier and the extent read a file from its parts as from the whole, wh
       }
     }
   }
+});
+
+test('a file of at most `limit` bytes is read whole without asking its size; a larger one is left at `limit`', async () => {
+  const bytes = Uint8Array.from({ length: 400 }, (_, i) => (i * 13) % 256);
+  // A file as a stream of the chunks given, which counts the chunks read
+  // and the questions of its size.
+  const streamed = (chunks) => {
+    const seen = { pulled: 0, asked: 0, cancelled: false };
+    let at = 0;
+    const file = {
+      get size() { seen.asked += 1; return chunks.reduce((sum, n) => sum + n, 0); },
+      stream: () => new ReadableStream({
+        pull(controller) {
+          if (seen.pulled === chunks.length) return controller.close();
+          const n = chunks[seen.pulled++];
+          controller.enqueue(bytes.slice(at, at + n));
+          at += n;
+        },
+        cancel() { seen.cancelled = true; },
+      }),
+    };
+    return { file, seen };
+  };
+  const cases = [
+    // [what, chunks, limit, bytes read (null: left), chunks pulled]
+    ['one chunk', [300], 300, 300, 1],
+    ['chunks joined in order', [100, 100, 100], 300, 300, 3],
+    ['an empty file', [], 10, 0, 0],
+    ['one byte past the limit', [100, 100, 101], 300, null, 3],
+    ['left at the chunk past the limit', [100, 150, 50], 200, null, 2],
+  ];
+  for (const [what, chunks, limit, read, pulled] of cases) {
+    const { file, seen } = streamed(chunks);
+    const got = await readUpTo(file, limit);
+    if (read === null) assert.equal(got, null, what);
+    else assert.deepEqual(Buffer.from(got), Buffer.from(bytes.subarray(0, read)), what);
+    assert.equal(seen.asked, 0, `${what}: its size was asked`);
+    assert.ok(seen.pulled <= pulled + 1, `${what}: read on past the limit (${seen.pulled} chunks)`);
+    if (read === null) assert.ok(seen.cancelled, `${what}: the stream was not left`);
+  }
+  // A real Blob, as a browser's File is one.
+  assert.deepEqual(Buffer.from(await readUpTo(new Blob([bytes]), 400)), Buffer.from(bytes));
+  assert.equal(await readUpTo(new Blob([bytes]), 399), null);
 });

@@ -76,7 +76,7 @@ test('files given become entries waiting for the copier, in order, each with its
   assert.equal(told[0].idle, true);
   // Entries are data: nothing of the page's DOM in them.
   assert.deepEqual(Object.keys(run.entries()[0]).sort(), ['code', 'file', 'fraction', 'gained', 'leftOut',
-    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'state', 'tooLarge']);
+    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'size', 'state', 'tooLarge']);
   assert.equal(run.figures().left, 3);
   assert.equal(run.busy(), true);
 });
@@ -145,6 +145,20 @@ test('what a copy did: status bytes added, bytes left out, and only a copy equal
   assert.equal(figures.leftOut, 16);
 });
 
+test('the size a copy tells is the file\'s: its bytes left out, its report row, without asking the File', () => {
+  const { run, copier } = makeRun();
+  let asked = 0;
+  const file = { name: 'told.mid', get size() { asked += 1; return 999; } };
+  run.give({ items: [{ file, path: 'told.mid' }], failed: [], skipped: 0, folders: [] });
+  const [entry] = run.entries();
+  assert.equal(entry.size, null, 'a size before the copier told one');
+  copier.take(entry);
+  run.result(entry, { code: 0, lines: [], output: new ArrayBuffer(90), read: 80, size: 84 });
+  assert.deepEqual([entry.size, entry.leftOut, entry.gained], [84, 4, 10]);
+  assert.equal(run.reportRow(entry).before, 84);
+  assert.equal(asked, 0, 'the File was asked its size');
+});
+
 test('a refusal keeps the tool\'s code and lines, with its meaning in words', () => {
   const { run, copier } = makeRun();
   run.give(items('riff.mid', 'odd.mid'));
@@ -187,13 +201,24 @@ test('a file that could not be read, or held, or copied says why', () => {
   }
 });
 
-test('a file too large for the page, and a part of a drop that could not be read, fail at once', () => {
+test('a file the copier finds too large for the page, and a part of a drop that could not be read, fail', () => {
   const { run, copier, told } = makeRun();
-  run.give({ items: [{ file: file('huge.mid', 701 * MiB), path: 'huge.mid' },
-    { file: file('ok.mid'), path: 'ok.mid' }],
+  // The run never asks a File its size as it takes it in (in Chromium each
+  // first size is a call to the browser's process): the copier tells it.
+  let asked = 0;
+  const sized = (name, size) => ({ name, get size() { asked += 1; return size; } });
+  run.give({ items: [{ file: sized('huge.mid', 701 * MiB), path: 'huge.mid' },
+    { file: sized('ok.mid', 82), path: 'ok.mid' }],
   failed: [{ path: 'locked', error: { name: 'EncodingError', message: '' } }], skipped: 0, folders: [] });
+  assert.equal(asked, 0, 'a size was asked as the files were taken in');
+  assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['huge.mid', 'ok.mid']);
+  const huge = run.entries()[1];
+  copier.take(huge);
+  run.tooLarge(huge, 701 * MiB);
+  assert.equal(run.reportRow(huge).before, 701 * MiB);
   assert.deepEqual(run.entries().map((entry) => [entry.path, entry.state]),
     [['locked', 'unreadable'], ['huge.mid', 'unreadable'], ['ok.mid', 'waiting']]);
+  assert.equal(asked, 0, 'the size told was asked again');
   assert.equal(run.entries()[1].reason, 'it is 701.0 MiB, and this page copies files of up to 700.0 MiB. The command-line tool copies files of any size.');
   // Never read: counted as too large, not among the files that could not
   // be read, and so in the report.

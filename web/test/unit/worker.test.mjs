@@ -3,6 +3,10 @@
 // run.test.mjs), and the worker goes on with the next file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { hex, header, track } from '../midi.mjs';
 
 const posted = [];
 globalThis.self = { postMessage: (message) => posted.push(message) };
@@ -60,4 +64,17 @@ test('a small file is read without asking its size (in Firefox the question wait
   const small = { get size() { asked += 1; return 4; }, arrayBuffer: () => Promise.resolve(new ArrayBuffer(4)) };
   await send({ file: small, small: true });
   assert.equal(asked, 0);
+});
+
+test('a copy tells the size of the file it copied, which the page may not have asked', async () => {
+  const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+  makeTool = createRequire(import.meta.url)(join(root, 'build/web/web/smfexpand_web.js'));
+  // Running status in a track: the copy gains a status byte; 2 bytes after
+  // the track are left out.
+  const song = Buffer.concat([header(1), track(hex('00 90 3C 40 00 3E 40 00 FF 2F 00')), hex('AB CD')]);
+  const copied = await send({ bytes: [new Uint8Array(song)], small: true, asBytes: true });
+  assert.equal(copied.length, 1);
+  assert.deepEqual([copied[0].kind, copied[0].code, copied[0].size, copied[0].read],
+    ['done', 0, song.length, song.length - 2]);
+  assert.equal(copied[0].output.byteLength, song.length - 2 + 1);
 });
