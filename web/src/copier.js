@@ -35,6 +35,9 @@ function watchReads(FS, path, report) {
 // passes 1 MiB, copying it each time: for hundreds of MB, most of the
 // copy's time. DEST is made beforehand with room for the largest
 // expansion of SOURCE (4 bytes for every 3), and grows by doubling past it.
+// Each write lands in that room here: the file system's own first write
+// into an empty file would put a copy of that write alone in its place,
+// and the next write would make the room again.
 function roomForDest(FS, path, sourceBytes) {
   FS.writeFile(path, new Uint8Array(0));
   const node = FS.lookupPath(path).node;
@@ -50,7 +53,9 @@ function roomForDest(FS, path, sourceBytes) {
         if (file.contents) grown.set(file.contents.subarray(0, file.usedBytes));
         file.contents = grown;
       }
-      return ops.write(stream, buffer, offset, length, position, canOwn);
+      file.contents.set(buffer.subarray(offset, offset + length), position);
+      file.usedBytes = Math.max(file.usedBytes, needed);
+      return length;
     },
   });
 }

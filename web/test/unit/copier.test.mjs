@@ -2,7 +2,7 @@
 // its bytes must be those the file system would have held, whatever the
 // writes (forward, back to a track's length, past the end) and wherever
 // the chunks fall, and the real module's copies must be the bytes it gives
-// otherwise.
+// otherwise. A result kept as bytes goes into the room made for it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
@@ -115,5 +115,18 @@ test('the module\'s copy as a Blob is the copy it gives as bytes, however small 
       assert.ok(plain.output.length > bytes.length, `${where}: nothing was expanded`);
       assert.ok((await bytesOf(copy.output)).equals(Buffer.from(plain.output)), `${where}: the copy differs`);
     }
+  }
+});
+
+test('a result kept as bytes is written into the room made for it beforehand, not into a copy of each first write', async () => {
+  const run = copierOf(createSmfexpand);
+  for (const [what, bytes] of [['one write', largeSong(2000)], ['many writes', largeSong(400000)]]) {
+    let held = null;
+    const { code, output } = await run(new Uint8Array(bytes), { take: (view) => { held = view; return view.slice(); } });
+    assert.equal(code, 0, what);
+    assert.ok(output.length > bytes.length, `${what}: nothing was expanded`);
+    assert.equal(held.buffer.byteLength, Math.ceil(bytes.length / 3) * 4 + 64, `${what}: DEST's room was made again`);
+    const asBlob = await run(new Uint8Array(bytes), { blob: 'audio/midi' });
+    assert.ok((await bytesOf(asBlob.output)).equals(Buffer.from(output)), `${what}: the copy differs`);
   }
 });
