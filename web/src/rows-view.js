@@ -73,7 +73,7 @@ export function showRows(run, { table }) {
     row = document.createElement('tr');
     row.dataset.name = entry.path;
     cell(row, 'name').appendChild(isolated(entry.path));
-    cell(row, 'size before', 'Before').textContent = entry.file ? formatSize(entry.file.size) : '';
+    cell(row, 'size before', 'Before').textContent = entry.size === null ? '' : formatSize(entry.size);
     cell(row, 'size after', 'After');
     cell(row, 'result', 'Result');
     rows.set(entry, row);

@@ -4,9 +4,10 @@
 // and the report's rows. It hands files to a copier (the pool, or a test's
 // own) and is told what became of them; it knows nothing of the page.
 //
-// An entry: { file, path, outName, state, fraction, code, lines, reason,
-//   output, outputSize, gained, leftOut, saved, tooLarge }, `state` being one of
-//   waiting, copying, expanded, refused, unreadable, cancelled.
+// An entry: { file, size, path, outName, state, fraction, code, lines,
+//   reason, output, outputSize, gained, leftOut, saved, tooLarge }, `state`
+//   being one of waiting, copying, expanded, refused, unreadable, cancelled;
+//   `size` is the file's, and `file` goes (null) once it is expanded.
 //
 // Events, each a CustomEvent on `events`:
 //   given    { folder, idle }  files were given (`idle`: no run was under way)
@@ -78,7 +79,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
 
   function add(file, path) {
     const entry = {
-      file, path, outName: outputName(path, takenNames), state: '', fraction: 0,
+      file, size: file ? file.size : null, path, outName: outputName(path, takenNames), state: '', fraction: 0,
       code: null, lines: [], reason: '', output: null, outputSize: 0, gained: 0, leftOut: 0,
       saved: false, tooLarge: false,
     };
@@ -167,9 +168,9 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     step() {
       const { file, path } = intake.shift();
       const entry = add(file, path);
-      if (file.size > largestFile) {
+      if (entry.size > largestFile) {
         entry.tooLarge = true;
-        fail(entry, `it is ${formatSize(file.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
+        fail(entry, `it is ${formatSize(entry.size)}, and this page copies files of up to ${formatSize(largestFile)}. The command-line tool copies files of any size.`);
       } else {
         set(entry, 'waiting');
         hand(entry);
@@ -201,7 +202,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
       unreadable: 'could not be read', cancelled: 'cancelled' }[entry.state] || 'still to do',
     code: entry.code,
     reason: entry.reason,
-    before: entry.file ? entry.file.size : null,
+    before: entry.size,
     after: entry.state === 'expanded' ? entry.outputSize : null,
     added: entry.state === 'expanded' ? entry.gained : null,
     leftOut: entry.state === 'expanded' ? entry.leftOut : null,
@@ -257,7 +258,13 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
         // What the copy did: the status bytes it gave, and the bytes after
         // the last track that it left out.
         entry.gained = entry.outputSize - read;
-        entry.leftOut = entry.file.size - read;
+        entry.leftOut = entry.size - read;
+        // An expanded file is never read again: let it go. Each file the
+        // browser gave holds a handle in the browser's own process, and
+        // tens of thousands let go at once (at Clear) held it for seconds,
+        // and the page's thread with it; let go one by one, they never
+        // meet.
+        entry.file = null;
         finish(entry, 'expanded');
         return;
       }

@@ -76,7 +76,7 @@ test('files given become entries waiting for the copier, in order, each with its
   assert.equal(told[0].idle, true);
   // Entries are data: nothing of the page's DOM in them.
   assert.deepEqual(Object.keys(run.entries()[0]).sort(), ['code', 'file', 'fraction', 'gained', 'leftOut',
-    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'state', 'tooLarge']);
+    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'size', 'state', 'tooLarge']);
   assert.equal(run.figures().left, 3);
   assert.equal(run.busy(), true);
 });
@@ -143,6 +143,22 @@ test('what a copy did: status bytes added, bytes left out, and only a copy equal
   assert.equal(figures.same, 1, 'a copy that left bytes out counted as unchanged');
   assert.equal(figures.added, 16);
   assert.equal(figures.leftOut, 16);
+});
+
+// Each file the browser gave holds a handle in its own process: an
+// expanded file, never read again, is let go at once, its size kept.
+test('an expanded entry lets its file go and keeps its size; the others keep their files', () => {
+  const { run, copier, done } = makeRun();
+  run.give(items('done.mid', 'refused.mid', 'cancelled.mid'));
+  const [expanded, refused, cancelled] = run.entries();
+  done(expanded, 80, 86);
+  copier.take(refused);
+  run.result(refused, { code: -5, lines: ['no'], output: null, read: 0 });
+  run.cancel();
+  assert.deepEqual([expanded.file, expanded.size, expanded.leftOut], [null, 82, 2]);
+  assert.deepEqual([refused.file?.name, cancelled.file?.name], ['refused.mid', 'cancelled.mid']);
+  assert.deepEqual(run.reportRows().map((row) => [row.file, row.before, row.after]),
+    [['done.mid', 82, 86], ['refused.mid', 82, null], ['cancelled.mid', 82, null]]);
 });
 
 test('a refusal keeps the tool\'s code and lines, with its meaning in words', () => {
