@@ -28,6 +28,11 @@
 //     page's), and while "Download all" zips all of its files;
 //   - the browser's memory (all its processes' resident set) at load, after
 //     eight 48 MiB results, and after "Clear".
+// In Firefox (ONLY=stalls): the longest gap between the page's frames
+// (requestAnimationFrame) while the folder's files, chosen all at once
+// with the file button, are taken in and copied, until every row is
+// expanded, and how many gaps were over 200 ms: the page's own tasks, and
+// the browser's between them (style, layout, its collectors), all count.
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built, and make_midi: cmake --build --preset release
 // --target make_midi; web/ needs `npm ci`). Work files go to
@@ -74,7 +79,7 @@ if (wanted('folder') || wanted('stalls')) {
   const tiny = readFileSync(join(root, 'examples/scale.mid'));
   for (let i = 0; i < folderCount; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
 }
-const folderFiles = wanted('folder') ? readdirSync(folder).sort().map((n) => join(folder, n)) : [];
+const folderFiles = wanted('folder') || (wanted('stalls') && browsers.includes('firefox')) ? readdirSync(folder).sort().map((n) => join(folder, n)) : [];
 const seconds = (start) => (Number(process.hrtime.bigint() - start) / 1e9);
 
 // The CLI over every file of a folder, as many at once as there are
@@ -361,6 +366,31 @@ async function chromiumOnly() {
   }
 }
 
+// Firefox's frames while the folder's files are taken in and copied.
+async function firefoxGaps() {
+  const page = await openPage();
+  await page.evaluate(() => {
+    window.gaps = [];
+    let last = performance.now();
+    const frame = (now) => {
+      window.gaps.push(now - last);
+      last = now;
+      window.frames = requestAnimationFrame(frame);
+    };
+    window.frames = requestAnimationFrame(frame);
+  });
+  const [time] = await giveFiles(page, folderFiles);
+  const gaps = await page.evaluate(() => {
+    cancelAnimationFrame(window.frames);
+    return window.gaps;
+  });
+  const over = gaps.filter((gap) => gap > 200).sort((a, b) => b - a);
+  console.log(`firefox, ${folderCount} files chosen: every row expanded after ${time.toFixed(2)} s; ` +
+    `longest frame gap ${Math.max(...gaps).toFixed(0)} ms, ${over.length} over 200 ms` +
+    `${over.length ? ` (${over.slice(0, 10).map((gap) => gap.toFixed(0)).join(', ')} ms)` : ''}`);
+  await page.close();
+}
+
 for (engine of browsers) {
   browser = await launchBrowser(engine, { profile: join(work, `profile-${engine}`),
     chromiumArgs: ['--js-flags=--expose-gc'], protocolTimeout: 900000 });
@@ -372,6 +402,7 @@ for (engine of browsers) {
       await compare(`a folder of ${folderCount} files`, giveFolder, cliEach(folder), folderRounds, pages.slice(0, 1));
     }
     if (engine === 'chromium') await chromiumOnly();
+    if (engine === 'firefox' && wanted('stalls')) await firefoxGaps();
   } finally {
     await browser.close();
   }

@@ -50,8 +50,16 @@ function refusal(entry) {
 }
 
 // `table`: the results table.
+//
+// With tens of thousands of rows, what each row holds is what the
+// browser's collectors go through again and again while the rows are
+// made: so a row is its elements alone, found again through the table's
+// own cells when it changes, with no listener or closure of its own; the
+// links are served by one set of listeners on the table.
 export function showRows(run, { table }) {
-  const rows = new Map();  // entry → { element, before, after, status, progress, url }
+  const rows = new Map();     // entry → its row (a tr)
+  const entryOf = new Map();  // row → its entry
+  const urls = new Map();     // entry → the object URL its link was given
 
   function rowGroup() {
     const last = table.tBodies[table.tBodies.length - 1];
@@ -62,21 +70,19 @@ export function showRows(run, { table }) {
   function rowOf(entry) {
     let row = rows.get(entry);
     if (row) return row;
-    const element = document.createElement('tr');
-    element.dataset.name = entry.path;
-    row = {
-      element, name: cell(element, 'name'), before: cell(element, 'size before', 'Before'),
-      after: cell(element, 'size after', 'After'), status: cell(element, 'result', 'Result'),
-      progress: null, url: null,
-    };
-    row.name.appendChild(isolated(entry.path));
-    // The size before, once known: a File is not asked it as its row is
-    // made (see run.js).
-    if (entry.size !== null) row.before.textContent = formatSize(entry.size);
+    row = document.createElement('tr');
+    row.dataset.name = entry.path;
+    cell(row, 'name').appendChild(isolated(entry.path));
+    cell(row, 'size before', 'Before').textContent = entry.size === null ? '' : formatSize(entry.size);
+    cell(row, 'size after', 'After');
+    cell(row, 'result', 'Result');
     rows.set(entry, row);
-    rowGroup().appendChild(element);
+    entryOf.set(row, entry);
+    rowGroup().appendChild(row);
     return row;
   }
+  const afterCell = (row) => row.cells[2];
+  const statusCell = (row) => row.cells[3];
 
   // A result's link. Its object URL is made when the link is first pointed
   // at, focused or clicked, not when the file is done: in Chromium each one
@@ -84,36 +90,50 @@ export function showRows(run, { table }) {
   // millisecond, which over a thousand small files held up the page's
   // thread more than their copies did. A click's own listener runs before
   // the browser follows the link, so even a link clicked at once is ready.
-  function linkTo(entry, row) {
+  function linkTo(entry) {
     const link = document.createElement('a');
     link.href = '#';
     link.download = downloadName(entry.outName);
     link.append('Download ', isolated(link.download));
-    const ready = () => {
-      row.url ??= URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
-      link.href = row.url;
-    };
-    for (const type of ['pointerover', 'focus', 'click']) link.addEventListener(type, ready);
-    link.addEventListener('click', () => run.markSaved([entry]));
     return link;
   }
 
-  function copying(entry, row) {
-    row.progress = document.createElement('progress');
-    row.progress.max = 1;
-    row.progress.value = entry.fraction;
-    row.progress.setAttribute('aria-label', 'Copying ' + shownName(entry.path));
+  // The entry whose result's link an event reached, that link pointed at
+  // its file; null for any other event.
+  function readyLink(event) {
+    const link = event.target instanceof Element ? event.target.closest('a[download]') : null;
+    const entry = link && entryOf.get(link.closest('tr'));
+    if (!entry || entry.state !== 'expanded') return null;
+    let url = urls.get(entry);
+    if (!url) {
+      url = URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
+      urls.set(entry, url);
+    }
+    link.href = url;
+    return entry;
+  }
+  for (const type of ['pointerover', 'focusin']) table.addEventListener(type, readyLink);
+  table.addEventListener('click', (event) => {
+    const entry = readyLink(event);
+    if (entry) run.markSaved([entry]);
+  });
+
+  function copying(entry) {
+    const progress = document.createElement('progress');
+    progress.max = 1;
+    progress.value = entry.fraction;
+    progress.setAttribute('aria-label', 'Copying ' + shownName(entry.path));
     const words = document.createElement('span');
-    words.append('Copying ', row.progress);
+    words.append('Copying ', progress);
     return [words];
   }
 
   function expanded(entry, row) {
-    row.after.textContent = formatSize(entry.outputSize);
+    afterCell(row).textContent = formatSize(entry.outputSize);
     const note = document.createElement('div');
     note.className = 'note';
     note.textContent = expandedNote(entry);
-    return [linkTo(entry, row), note];
+    return [linkTo(entry), note];
   }
 
   const contents = {
@@ -130,26 +150,28 @@ export function showRows(run, { table }) {
 
   run.events.addEventListener('entry', ({ detail: { entry, what } }) => {
     const row = rowOf(entry);
+    const status = statusCell(row);
     if (what === 'progress') {
-      if (row.progress) row.progress.value = entry.fraction;
+      const progress = status.querySelector('progress');
+      if (progress) progress.value = entry.fraction;
       return;
     }
-    if (entry.code !== null) row.element.dataset.code = String(entry.code);
-    if (!row.before.textContent && entry.file && entry.state !== 'waiting' && entry.state !== 'copying') {
-      row.before.textContent = formatSize(run.sizeOf(entry));
-    }
-    row.element.dataset.state = entry.state;
-    if (entry.tooLarge) row.element.dataset.tooLarge = '';
-    row.status.replaceChildren(...contents[entry.state](entry, row));
-    if (entry.state === 'refused' || entry.state === 'unreadable') row.status.className = 'result refused';
+    if (entry.code !== null) row.dataset.code = String(entry.code);
+    // The size before, once the copier has told it (see run.js).
+    const before = row.cells[1];
+    if (!before.textContent && entry.size !== null) before.textContent = formatSize(entry.size);
+    row.dataset.state = entry.state;
+    if (entry.tooLarge) row.dataset.tooLarge = '';
+    status.replaceChildren(...contents[entry.state](entry, row));
+    if (entry.state === 'refused' || entry.state === 'unreadable') status.className = 'result refused';
   });
 
   // Every row goes, with the memory its link holds.
   run.events.addEventListener('cleared', () => {
-    for (const row of rows.values()) {
-      if (row.url) URL.revokeObjectURL(row.url);
-    }
+    for (const url of urls.values()) URL.revokeObjectURL(url);
+    urls.clear();
     rows.clear();
+    entryOf.clear();
     for (const group of table.querySelectorAll('tbody')) group.remove();
   });
 }

@@ -8,8 +8,10 @@
 //   output, outputSize, gained, leftOut, saved, tooLarge }, `state` being one of
 //   waiting, copying, expanded, refused, unreadable, cancelled. `size` is
 //   the file's, once the copier has told it (null until then): the run
-//   never asks a File its size while taking files in (in Chromium each
-//   first size is a call to the browser's own process).
+//   never asks a File its size while files are taken in and copied (in
+//   Chromium each first size is a call to the browser's own process), only
+//   the report asks it of a file never read. `file` goes (null) once it is
+//   expanded.
 //
 // Events, each a CustomEvent on `events`:
 //   given    { folder, idle }  files were given (`idle`: no run was under way)
@@ -193,8 +195,9 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     afterSlice: () => changed(),
   });
 
-  // A file's size: the one the copier told, else the File's own.
-  const sizeOf = (entry) => (entry.file ? (entry.size ??= entry.file.size) : null);
+  // A file's size: the one the copier told, else (for the report, asked
+  // for once, of a file never read) the File's own.
+  const sizeOf = (entry) => (entry.size ??= entry.file ? entry.file.size : null);
 
   // A file's row of the report (see report.js).
   const reportRow = (entry) => ({
@@ -215,7 +218,6 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     left,
     figures,
     entries: () => entries,
-    sizeOf,
     // What "Download all" and the folder write take: each expanded file,
     // in the order the files were given.
     expanded: () => entries.filter((entry) => entry.state === 'expanded'),
@@ -262,6 +264,12 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
         // the last track that it left out.
         entry.gained = entry.outputSize - read;
         entry.leftOut = sizeOf(entry) - read;
+        // An expanded file is never read again: let it go. Each file the
+        // browser gave holds a handle in the browser's own process, and
+        // tens of thousands let go at once (at Clear) held it for seconds,
+        // and the page's thread with it; let go one by one, they never
+        // meet.
+        entry.file = null;
         finish(entry, 'expanded');
         return;
       }

@@ -118,6 +118,41 @@ for (const [where, url] of origins) describe(where, () => {
     });
   }
 
+  // With tens of thousands of rows, a listener on each link is what the
+  // browser's collectors go through again and again: the table's own
+  // listeners serve every link, and a row has none.
+  test('a row and its link have no listener of their own', async () => {
+    await page.evaluate(() => {
+      const add = EventTarget.prototype.addEventListener;
+      window.listened = [];
+      EventTarget.prototype.addEventListener = function (...args) {
+        window.listened.push(this);
+        return add.apply(this, args);
+      };
+      window.unspy = () => { EventTarget.prototype.addEventListener = add; };
+    });
+    const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
+    try {
+      await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'),
+        writeInput('not-midi.mid', Buffer.from('RIFF....')));
+      await waitForRows(page, before + 2);
+    } finally {
+      await page.evaluate(() => window.unspy());
+    }
+    const { seen, inRows, links } = await page.evaluate(() => ({
+      seen: window.listened.length,
+      inRows: window.listened.filter((target) => target instanceof Node
+        && target.closest?.('#results tbody')).map((target) => target.outerHTML.slice(0, 80)),
+      links: document.querySelectorAll('#results tbody a[download]').length,
+    }));
+    // The spy saw the page add listeners (the summary's button to the
+    // refused file), and the rows were made, a link among them, while it
+    // watched.
+    assert.ok(seen > 0, 'no listener was seen added: the spy saw nothing');
+    assert.ok(links >= 1, `${links} links`);
+    assert.deepEqual(inRows, []);
+  });
+
   test('expands several files at once, each as the command line does', async () => {
     const paths = [
       join(examples, 'scale.mid'),

@@ -159,6 +159,22 @@ test('the size a copy tells is the file\'s: its bytes left out, its report row, 
   assert.equal(asked, 0, 'the File was asked its size');
 });
 
+// Each file the browser gave holds a handle in its own process: an
+// expanded file, never read again, is let go at once, its size kept.
+test('an expanded entry lets its file go and keeps its size; the others keep their files', () => {
+  const { run, copier, done } = makeRun();
+  run.give(items('done.mid', 'refused.mid', 'cancelled.mid'));
+  const [expanded, refused, cancelled] = run.entries();
+  done(expanded, 80, 86);
+  copier.take(refused);
+  run.result(refused, { code: -5, lines: ['no'], output: null, read: 0 });
+  run.cancel();
+  assert.deepEqual([expanded.file, expanded.size, expanded.leftOut], [null, 82, 2]);
+  assert.deepEqual([refused.file?.name, cancelled.file?.name], ['refused.mid', 'cancelled.mid']);
+  assert.deepEqual(run.reportRows().map((row) => [row.file, row.before, row.after]),
+    [['done.mid', 82, 86], ['refused.mid', 82, null], ['cancelled.mid', 82, null]]);
+});
+
 test('a refusal keeps the tool\'s code and lines, with its meaning in words', () => {
   const { run, copier } = makeRun();
   run.give(items('riff.mid', 'odd.mid'));
