@@ -1,6 +1,7 @@
 // What the user gives the page: files and folders chosen with its buttons,
 // or dropped anywhere on it. Folders are walked (intake.js, walker.js), the
 // count found is shown as it grows, and what was given goes to the run.
+import { engineOf } from './engine.js';
 import { fromDrop, fromFiles, fromFolderPicker, newIntake } from './intake.js';
 import { count } from './words.js';
 
@@ -16,10 +17,9 @@ export const hiddenWords = 'This browser leaves out of a folder dropped on a pag
 // ".song.mid", a folder "..."), without a word. The page cannot see that
 // anything was left out, nor ask for a name it was not told of (WebKit's
 // getFile finds no hidden name either), and no feature sets WebKit's
-// listing apart: only its user agent tells, WebKit's own ("AppleWebKit/"
-// without Blink's "Chrome/"; on iOS every browser is WebKit).
+// listing apart: only its user agent tells (engine.js).
 export function hidesDotNames(userAgent = '') {
-  return /AppleWebKit\//.test(userAgent) && !/Chrom(e|ium)\//.test(userAgent);
+  return engineOf(userAgent) === 'webkit';
 }
 
 // What such a browser leaves out, and how to give it anyway: a file

@@ -7,7 +7,8 @@
 // the run's transitions.
 import { collect } from './collect-view.js';
 import { takeIntake } from './intake-view.js';
-import { createPool, sizesCostNothing } from './pool.js';
+import { engineOf } from './engine.js';
+import { createPool, fileCosts } from './pool.js';
 import { showRows } from './rows-view.js';
 import { createRun } from './run.js';
 import { showSummary } from './summary-view.js';
@@ -26,7 +27,7 @@ const memoryBudget = 1536 * MiB;
 
 const embedded = (id) => workerMaker(() => $(id).textContent);
 const pool = createPool({ makeWorker: embedded('worker-source'), memoryBudget, largestFile,
-  sizesFree: sizesCostNothing(navigator.userAgent) });
+  ...fileCosts(engineOf(navigator.userAgent)) });
 const run = createRun({ copier: pool, largestFile });
 
 pool.events.addEventListener('started', ({ detail: { job } }) => run.copying(job.entry));

@@ -19,9 +19,13 @@
 // small file's bytes, and hands them to a worker; a file found larger
 // waits again, first, as the large file it is, its size asked then.
 // Where a File's size and its post cost nothing (`sizesFree`: Firefox),
-// the pool asks each size and the worker reads the file: there a read on
-// the page's thread waits on it, and with a folder of 70,000 files being
-// taken in there, the copies took five times as long.
+// the pool asks each size and a worker reads the file: a read on the
+// page's thread waits on it there, and with a folder of 70,000 files being
+// taken in, the copies took five times as long. (In WebKit a stream left
+// early reads on to the file's end all the same, so the next read of a
+// 256 MiB file waits 0.38 s for it; but asking each size cost 1,000 small
+// files more: 1.54 s against 0.94 s, the 256 MiB file 2.29 s against
+// 2.90 s. WebKit is read as Chromium is.)
 import { createQueue } from './queue.js';
 import { readParts, readUpTo } from './reading.js';
 
@@ -35,12 +39,10 @@ const smallFile = MiB;
 // How long idle workers are kept.
 const idleFor = 1000;
 
-// Whether a File's size, and a File posted to a worker, cost the page's
-// thread nothing: in Firefox (Gecko) they do not. No feature tells it;
-// the user agent does ("Gecko/" and its date, which other engines' "like
-// Gecko" lacks; every browser on iOS is WebKit).
-export function sizesCostNothing(userAgent = '') {
-  return /\bGecko\/\d/.test(userAgent);
+// What each engine's Files cost the page's thread (see above), by its
+// engine (engine.js).
+export function fileCosts(engine) {
+  return { sizesFree: engine === 'gecko' };
 }
 
 export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, sizesFree = false,

@@ -3,7 +3,8 @@
 // dies, Cancel, and a file only the page can read.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPool, sizesCostNothing } from '../../src/pool.js';
+import { engineOf } from '../../src/engine.js';
+import { createPool, fileCosts } from '../../src/pool.js';
 import { agents } from './user-agents.mjs';
 
 const MiB = 1024 * 1024;
@@ -290,9 +291,10 @@ test('where sizes cost nothing, each file is asked its size and its worker reads
   assert.deepEqual(told, [['tooLarge', 'huge', 5 * MiB]]);
 });
 
-test('only Firefox is taken to ask a File its size for nothing', () => {
-  for (const [agent, engine] of agents) assert.equal(sizesCostNothing(agent), engine === 'gecko', agent);
-  assert.equal(sizesCostNothing(undefined), false);
+test('each engine is told from its user agent, and what its Files cost follows', () => {
+  for (const [agent, engine] of agents) assert.equal(engineOf(agent), engine || 'blink', agent);
+  assert.equal(engineOf(undefined), 'blink');
+  assert.deepEqual(['blink', 'gecko', 'webkit'].map((engine) => fileCosts(engine).sizesFree), [false, true, false]);
 });
 
 test('a file of unknown size counts in the memory budget as a small file', async () => {
