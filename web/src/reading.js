@@ -20,12 +20,12 @@ export async function readParts(file, { most = 8, least = 16 * MiB } = {}) {
   return parts.map((part) => new Uint8Array(part));
 }
 
-// A file's bytes if it holds at most `limit` of them, else null, read
-// without asking its size: in Chromium a File's first size is a call to
-// the browser's own process (0.4 ms; over a thousand files the page's
-// thread spent more on them than on anything else), and in Firefox a
-// worker's question waits on the page's thread. Its stream is read, and
-// left as soon as it passes `limit`.
+// A file's bytes if it holds at most `limit` of them, else null, read on
+// the page's thread without asking its size: in Chromium a File's first
+// size is a call to the browser's own process (0.4 ms; over a thousand
+// files the page's thread spent more on them than on anything else), and
+// so is posting it to a worker. Its stream is read, and left as soon as it
+// passes `limit` (WebKit reads on to the end all the same, see pool.js).
 export async function readUpTo(file, limit) {
   const reader = file.stream().getReader();
   const chunks = [];
