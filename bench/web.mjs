@@ -297,8 +297,11 @@ async function chromiumOnly() {
     // The same folder through the folder button, a file input (Chromium's
     // folder picker would hide names it thinks unsafe): Chromium makes the
     // whole list on the page's thread before telling the page (its 'change'
-    // event), which is the browser's part of the longest stall, and what
-    // follows it the page's.
+    // event), which is the browser's part of the longest stall; then the
+    // page's handler runs (from the event's first listener, on the window
+    // as it goes down, to its last, on the window as it comes back up); and
+    // what follows, until the thread is free, is the browser's again (an
+    // empty handler on a bare page is followed by 140-230 ms of it).
     await page.waitForFunction(() => !document.getElementById('clear').disabled, { timeout: 600000 });
     await page.click('#clear');
     await page.waitForFunction(() => !document.querySelector('#results tbody tr'), { timeout: 600000 });
@@ -306,6 +309,7 @@ async function chromiumOnly() {
       window.longestStall = 0;
       window.stalls = [];
       window.addEventListener('change', () => { window.toldAt = performance.now(); }, { capture: true, once: true });
+      window.addEventListener('change', () => { window.handledAt = performance.now(); }, { once: true });
     });
     const chosen = process.hrtime.bigint();
     await (await page.$('#folder')).uploadFile(folder);
@@ -317,13 +321,13 @@ async function chromiumOnly() {
     const parts = await page.evaluate(() => {
       const told = window.stalls.find(([start, end]) => start <= window.toldAt && window.toldAt <= end);
       const others = window.stalls.filter((stall) => stall !== told).map(([start, end]) => end - start);
-      return { browser: told ? window.toldAt - told[0] : 0, page: told ? told[1] - window.toldAt : 0,
-        rest: Math.max(0, ...others) };
+      return { browser: told ? window.toldAt - told[0] : 0, page: window.handledAt - window.toldAt,
+        after: told ? told[1] - window.handledAt : 0, rest: Math.max(0, ...others) };
     });
     console.log(`the same by the folder button: first row after ${buttonFirst.toFixed(2)} s, every row ` +
       `after ${buttonAll.toFixed(2)} s; the page's thread stalled ${parts.browser.toFixed(0)} ms in the ` +
-      `browser before the page was told, then ${parts.page.toFixed(0)} ms more in the page, and at most ` +
-      `${parts.rest.toFixed(0)} ms after`);
+      `browser before the page was told, then ${parts.page.toFixed(0)} ms in the page's handler, then ` +
+      `${parts.after.toFixed(0)} ms in the browser, and at most ${parts.rest.toFixed(0)} ms after`);
     // "Download all" of every file of the folder, once they are copied: the
     // page hands the ZIP's worker the files and the report.
     await page.waitForFunction(() => document.getElementById('run').hidden, { timeout: 600000 });

@@ -193,7 +193,8 @@ function sourceOfParts(FS, path, parts) {
 // reading.js), which the file system may keep for the run (they are only
 // read); onRead(done, total), if given, hears how far the copier has read;
 // take(view) makes the output of the copy's bytes, a view into the file
-// system that holds only until the run ends (by default, a copy of them);
+// system's DEST (by default, a copy of them): DEST is dropped as the run
+// ends, and the view's buffer, made for this run, is no later run's;
 // or, with `blob` (its type), the output is a Blob made as the copy runs
 // (see destAsBlob, which `chunks` is given to).
 export function copierOf(createTool) {

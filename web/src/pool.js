@@ -21,11 +21,12 @@
 // Where a File's size and its post cost nothing (`sizesFree`: Firefox),
 // the pool asks each size and a worker reads the file: a read on the
 // page's thread waits on it there, and with a folder of 70,000 files being
-// taken in, the copies took five times as long. (In WebKit a stream left
-// early reads on to the file's end all the same, so the next read of a
-// 256 MiB file waits 0.38 s for it; but asking each size cost 1,000 small
-// files more: 1.54 s against 0.94 s, the 256 MiB file 2.29 s against
-// 2.90 s. WebKit is read as Chromium is.)
+// taken in, the copies took five times as long. In WebKit a stream left
+// early reads on to the file's end all the same, and the file's next read
+// waits for it (0.38 s for 256 MiB); asking each size instead cost 1,000
+// small files more (1.54 s against 0.94 s). So there (`streamsReadOn`) a
+// file found large is read on to its end by the page, if it fits in
+// memory beside the files being copied, and its bytes handed over.
 import { createQueue } from './queue.js';
 import { readParts, readUpTo } from './reading.js';
 
@@ -42,10 +43,11 @@ const idleFor = 1000;
 // What each engine's Files cost the page's thread (see above), by its
 // engine (engine.js).
 export function fileCosts(engine) {
-  return { sizesFree: engine === 'gecko' };
+  return { sizesFree: engine === 'gecko', streamsReadOn: engine === 'webkit' };
 }
 
 export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, sizesFree = false,
+  streamsReadOn = false,
   size = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)), idleMs = idleFor }) {
   const events = new EventTarget();
   const emit = (type, detail) => events.dispatchEvent(new CustomEvent(type, { detail }));
@@ -137,18 +139,31 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, s
   // reads are), not after the one before was handed over; a worker is
   // given its files in the order of its jobs, read or not.
   const answer = (read) => read.then((bytes) => ({ bytes }), (error) => ({ error }));
-  const readAhead = (job) => {
-    if (job.size == null) return answer(readUpTo(job.file, smallFile).then((bytes) => bytes && [bytes]));
+  const readAhead = (slot, job) => {
+    if (job.size == null) {
+      const past = streamsReadOn ? () => readOn(slot, job) : undefined;
+      return answer(readUpTo(job.file, smallFile, { past }));
+    }
     return pageReads || job.readByPage ? answer(readParts(job.file)) : null;
   };
+  // A file of unknown size found large as the page reads it: its size, its
+  // memory counted from now; and whether the page reads on (the size) or
+  // not (null).
+  function readOn(slot, job) {
+    if (!workers.includes(slot)) return null;
+    const others = running - bytesOf(job);
+    job.size = job.file.size;
+    running = others + job.size;
+    const fits = others === 0 || 3 * running <= memoryBudget;
+    return fits && job.size <= largestFile ? job.size : null;
+  }
   function send(slot, job) {
-    const small = isSmall(job);
-    const ahead = readAhead(job);
+    const ahead = readAhead(slot, job);
     slot.posted = slot.posted.then(async () => {
       // (Given before the page began to read every file, it goes to the
       // worker, whose error will have it read by the page.)
       if (!ahead) {
-        slot.worker.postMessage({ file: job.file, small });
+        slot.worker.postMessage({ file: job.file, small: isSmall(job) });
         return;
       }
       const { bytes, error } = await ahead;
@@ -158,7 +173,7 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, s
         // Not a small file: it waits again, first, as the file it is.
         slot.jobs.splice(slot.jobs.indexOf(job), 1);
         running -= bytesOf(job);
-        job.size = job.file.size;
+        job.size ??= job.file.size;
         queue.unshift(job);
         schedule();
         return;
@@ -168,7 +183,9 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, s
         return;
       }
       if (job.readByPage) pageReads = true;
-      slot.worker.postMessage({ bytes, small, asBytes: true }, bytes.map((part) => part.buffer));
+      // (Parts may share a buffer, which a transfer names once.)
+      slot.worker.postMessage({ bytes, small: isSmall(job), asBytes: true },
+                              [...new Set(bytes.map((part) => part.buffer))]);
     });
   }
 

@@ -14,38 +14,47 @@ export async function readParts(file, { most = 8, least = 16 * MiB } = {}) {
   const parts = await Promise.all(Array.from({ length: count }, (_, i) =>
     file.slice(i * size, Math.min(file.size, (i + 1) * size)).arrayBuffer()));
   // A file that changed while it was read is not taken in pieces of two.
-  if (parts.reduce((sum, part) => sum + part.byteLength, 0) !== file.size) {
-    throw new DOMException('The file changed while it was read.', 'NotReadableError');
-  }
+  if (parts.reduce((sum, part) => sum + part.byteLength, 0) !== file.size) changed();
   return parts.map((part) => new Uint8Array(part));
 }
 
-// A file's bytes if it holds at most `limit` of them, else null, read on
-// the page's thread without asking its size: in Chromium a File's first
-// size is a call to the browser's own process (0.4 ms; over a thousand
-// files the page's thread spent more on them than on anything else), and
-// so is posting it to a worker. Its stream is read, and left as soon as it
-// passes `limit` (WebKit reads on to the end all the same, see pool.js).
-export async function readUpTo(file, limit) {
+// A file's bytes if it holds at most `limit` of them, as the parts its
+// stream gave, else null, read on the page's thread without asking its
+// size: in Chromium a File's first size is a call to the browser's own
+// process (0.4 ms; over a thousand files the page's thread spent more on
+// them than on anything else), and so is posting it to a worker. Its
+// stream is left as soon as it passes `limit`, unless `past()`, asked
+// then, gives the file's size: the whole file is then read (where a stream
+// left early reads on to the end all the same, WebKit's, see pool.js).
+// The parts are kept as they are, as readParts' are: joining them took
+// WebKit 0.7 s for 256 MiB, against 0.37 s to read them.
+export async function readUpTo(file, limit, { past = () => null } = {}) {
   const reader = file.stream().getReader();
-  const chunks = [];
+  const parts = [];
   let total = 0;
+  let size = null;  // once past the limit and read on
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
     total += value.byteLength;
-    if (total > limit) {
-      reader.cancel().catch(() => {});
-      return null;
+    parts.push(value);
+    if (size === null && total > limit) {
+      size = past();
+      if (size === null) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
     }
-    chunks.push(value);
+    if (size !== null && total > size) break;
   }
-  if (chunks.length === 1) return chunks[0];
-  const bytes = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.byteLength;
+  // A file that changed while it was read is not taken in part.
+  if (size !== null && total !== size) {
+    reader.cancel().catch(() => {});
+    changed();
   }
-  return bytes;
+  return parts;
+}
+
+function changed() {
+  throw new DOMException('The file changed while it was read.', 'NotReadableError');
 }

@@ -5,6 +5,8 @@ import { copierOf } from './copier.js';
 import { copiedExtent } from './extent.js';
 import { readParts } from './reading.js';
 
+const spareRoom = (view) => view.buffer.byteLength - view.byteLength;
+
 // `createTool` is emscripten's factory of the tool's module, which the
 // shared wrapper (copier.js) keeps one instance of, file after file.
 function copier(createTool) {
@@ -51,18 +53,21 @@ function copier(createTool) {
       // would hold up the page's own thread). A Blob costs a call to the
       // browser's own process to make and another to receive: over a
       // thousand small files, more than their copies.
+      // A large result going back as its bytes is DEST's own buffer, not a
+      // copy (0.25 s for 341 MB in WebKit), where little of the room made
+      // for it is left over (see copier.js).
       const bytesBack = small || asBytes;
       const { code, lines, output } = await run(source, {
         onRead: small ? null
           : (done, total) => self.postMessage({ kind: 'progress', done, total }),
-        take: (copied) => copied.slice().buffer,
+        take: (copied) => (!small && spareRoom(copied) <= copied.byteLength / 8 ? copied : copied.slice()),
         blob: bytesBack ? null : 'audio/midi',
       });
       const read = code === 0 ? copiedExtent(source) : null;
       const size = Array.isArray(source)
         ? source.reduce((sum, part) => sum + part.byteLength, 0) : source.byteLength;
       self.postMessage({ kind: 'done', code, lines, output, read, size },
-                       output instanceof ArrayBuffer ? [output] : []);
+                       output instanceof Uint8Array ? [output.buffer] : []);
     } catch (error) {
       self.postMessage({ kind: 'failed', message: String(error) });
     }

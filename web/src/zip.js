@@ -167,7 +167,8 @@ export function zipMaker(post, { now = () => performance.now(), tellEvery = 100 
   const take = async ({ files, end }) => {
     for (const { name, data } of files) {
       const blob = typeof Blob !== 'undefined' && data instanceof Blob;
-      const bytes = new Uint8Array(blob ? await data.arrayBuffer() : data);
+      const bytes = blob ? new Uint8Array(await data.arrayBuffer())
+        : data instanceof Uint8Array ? data : new Uint8Array(data);
       entries.push({ name, size: bytes.length, crc: crc32(bytes), data: blob ? data : bytes });
       if (now() - told >= tellEvery) {
         told = now();

@@ -18,8 +18,10 @@ class ScriptedWorker {
     this.sent = [];
     this.terminated = false;
   }
-  postMessage(message) {
-    this.sent.push(message);
+  // A message handing over buffers is cloned as a real post clones it, which
+  // refuses a transfer list that names a buffer twice.
+  postMessage(message, transfer = []) {
+    this.sent.push(transfer.length ? structuredClone(message, { transfer }) : message);
   }
   terminate() {
     this.terminated = true;
@@ -291,10 +293,52 @@ test('where sizes cost nothing, each file is asked its size and its worker reads
   assert.deepEqual(told, [['tooLarge', 'huge', 5 * MiB]]);
 });
 
+test('where a stream reads on to the end anyway, a file found large is read on by the page if it fits in memory beside the files being copied', async () => {
+  // [what, memory budget, what the worker is sent for the large file]
+  // Beside a file of 2 MiB being copied, 3 MiB fits in 16 MiB (three
+  // times the bytes held), not in 12.
+  const cases = [
+    ['it fits', 16 * MiB, 3 * MiB],
+    ['it does not fit', 12 * MiB, 'big'],
+  ];
+  for (const [what, memoryBudget, sent] of cases) {
+    const { made, told, add } = makePool({ size: 3, streamsReadOn: true, memoryBudget });
+    const big = unsized('big', 3 * MiB);
+    // Its stream gives parts of one buffer, which the post hands over once.
+    big.file.stream = () => new ReadableStream({
+      start(controller) {
+        const bytes = new Uint8Array(3 * MiB);
+        for (let at = 0; at < bytes.length; at += MiB) controller.enqueue(bytes.subarray(at, at + MiB));
+        controller.close();
+      },
+    });
+    add(job('copying', 2 * MiB), big);
+    await settle();
+    assert.deepEqual(given(made[1]), sent === 'big' ? [] : [sent], what);
+    assert.equal(big.file.asked, 1, `${what}: its size was asked ${big.file.asked} times`);
+    if (sent !== 'big') {
+      assert.equal(made[1].sent[0].small, false, what);
+      assert.equal(new Set(made[1].sent[0].bytes.map((part) => part.buffer)).size, 1, what);
+    }
+    // Its 3 MiB count from then on: a file of 2 MiB more fits in neither.
+    add(job('next', 2 * MiB));
+    await settle();
+    assert.deepEqual(made.slice(2).flatMap(given), [], `${what}: a file was given beyond the budget`);
+    done(made[0]);
+    await settle();
+    if (sent === 'big') assert.deepEqual(given(made[0]), ['copying', 'big'], `${what}: the large file did not wait as one`);
+    done(sent === 'big' ? made[0] : made[1]);
+    await settle();
+    assert.ok(made.flatMap(given).includes('next'), what);
+    assert.deepEqual(told.filter(([type]) => type === 'done').map(([, name]) => name), ['copying', 'big'], what);
+  }
+});
+
 test('each engine is told from its user agent, and what its Files cost follows', () => {
   for (const [agent, engine] of agents) assert.equal(engineOf(agent), engine || 'blink', agent);
   assert.equal(engineOf(undefined), 'blink');
-  assert.deepEqual(['blink', 'gecko', 'webkit'].map((engine) => fileCosts(engine).sizesFree), [false, true, false]);
+  assert.deepEqual(['blink', 'gecko', 'webkit'].map((engine) => fileCosts(engine)),
+    [false, 'gecko', 'webkit'].map((engine) => ({ sizesFree: engine === 'gecko', streamsReadOn: engine === 'webkit' })));
 });
 
 test('a file of unknown size counts in the memory budget as a small file', async () => {

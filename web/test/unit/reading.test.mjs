@@ -75,7 +75,7 @@ test('the copier and the extent read a file from its parts as from the whole, wh
   }
 });
 
-test('a file of at most `limit` bytes is read whole without asking its size; a larger one is left at `limit`', async () => {
+test('a file of at most `limit` bytes is read whole, as its parts, without asking its size; a larger one is left at `limit`, or read on when `past` gives its size', async () => {
   const bytes = Uint8Array.from({ length: 400 }, (_, i) => (i * 13) % 256);
   // A file as a stream of the chunks given, which counts the chunks read
   // and the questions of its size.
@@ -96,24 +96,44 @@ test('a file of at most `limit` bytes is read whole without asking its size; a l
     };
     return { file, seen };
   };
+  const total = (chunks) => chunks.reduce((sum, n) => sum + n, 0);
   const cases = [
-    // [what, chunks, limit, bytes read (null: left), chunks pulled]
-    ['one chunk', [300], 300, 300, 1],
-    ['chunks joined in order', [100, 100, 100], 300, 300, 3],
-    ['an empty file', [], 10, 0, 0],
-    ['one byte past the limit', [100, 100, 101], 300, null, 3],
-    ['left at the chunk past the limit', [100, 150, 50], 200, null, 2],
+    // [what, chunks, limit, what `past` gives (by the chunks' total),
+    //  bytes read (null: left; 'changed': refused), chunks pulled]
+    ['one chunk', [300], 300, null, 300, 1],
+    ['chunks in order', [100, 100, 100], 300, null, 300, 3],
+    ['an empty file', [], 10, null, 0, 0],
+    ['one byte past the limit', [100, 100, 101], 300, null, null, 3],
+    ['left at the chunk past the limit', [100, 150, 50], 200, null, null, 2],
+    ['read on to its end', [100, 150, 50, 100], 200, total, 400, 4],
+    ['read on from its first chunk', [250, 150], 200, total, 400, 2],
+    ['grown since its size was asked', [100, 150, 50, 100], 200, (c) => total(c) - 100, 'changed', 4],
+    ['shrunk since its size was asked', [100, 150, 50], 200, (c) => total(c) + 1, 'changed', 3],
+    ['smaller than it reads', [100, 150, 50], 200, () => 150, 'changed', 2],
   ];
-  for (const [what, chunks, limit, read, pulled] of cases) {
+  for (const [what, chunks, limit, gives, read, pulled] of cases) {
     const { file, seen } = streamed(chunks);
-    const got = await readUpTo(file, limit);
-    if (read === null) assert.equal(got, null, what);
-    else assert.deepEqual(Buffer.from(got), Buffer.from(bytes.subarray(0, read)), what);
+    let pasts = 0;
+    const past = gives && (() => { pasts += 1; return gives(chunks); });
+    const reading = readUpTo(file, limit, past ? { past } : undefined);
+    if (read === 'changed') {
+      await assert.rejects(reading, { name: 'NotReadableError' }, what);
+    } else {
+      const got = await reading;
+      if (read === null) {
+        assert.equal(got, null, what);
+      } else {
+        assert.ok(Array.isArray(got) && got.every((part) => part instanceof Uint8Array), what);
+        assert.deepEqual(joined(got), Buffer.from(bytes.subarray(0, read)), what);
+      }
+    }
     assert.equal(seen.asked, 0, `${what}: its size was asked`);
-    assert.ok(seen.pulled <= pulled + 1, `${what}: read on past the limit (${seen.pulled} chunks)`);
+    assert.equal(pasts, gives && total(chunks) > limit ? 1 : 0, `${what}: past asked ${pasts} times`);
+    assert.ok(seen.pulled <= pulled + 1, `${what}: read on too far (${seen.pulled} chunks)`);
     if (read === null) assert.ok(seen.cancelled, `${what}: the stream was not left`);
   }
   // A real Blob, as a browser's File is one.
-  assert.deepEqual(Buffer.from(await readUpTo(new Blob([bytes]), 400)), Buffer.from(bytes));
+  assert.deepEqual(joined(await readUpTo(new Blob([bytes]), 400)), Buffer.from(bytes));
   assert.equal(await readUpTo(new Blob([bytes]), 399), null);
+  assert.deepEqual(joined(await readUpTo(new Blob([bytes]), 10, { past: () => 400 })), Buffer.from(bytes));
 });

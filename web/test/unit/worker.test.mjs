@@ -6,10 +6,11 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { hex, header, track } from '../midi.mjs';
+import { hex, header, largeSong, track } from '../midi.mjs';
 
 const posted = [];
-globalThis.self = { postMessage: (message) => posted.push(message) };
+const handed = [];  // the transfer list of each message posted
+globalThis.self = { postMessage: (message, transfer = []) => { posted.push(message); handed.push(transfer); } };
 // The tool's module as emscripten makes it: `makeTool` says what this one
 // does.
 let makeTool = null;
@@ -24,6 +25,7 @@ await new Promise((done) => setTimeout(done, 0));
 const madeAtStart = made;
 const send = async (data) => {
   posted.length = 0;
+  handed.length = 0;
   self.onmessage({ data });
   for (let i = 0; i < 5; i++) await new Promise((done) => setTimeout(done, 0));
   return posted.splice(0);
@@ -77,4 +79,32 @@ test('a copy tells the size of the file it copied, which the page may not have a
   assert.deepEqual([copied[0].kind, copied[0].code, copied[0].size, copied[0].read],
     ['done', 0, song.length, song.length - 2]);
   assert.equal(copied[0].output.byteLength, song.length - 2 + 1);
+});
+
+test('a large result going back as bytes is handed over in DEST\'s own buffer where little of its room is left over, else as a copy of its bytes alone', async () => {
+  const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+  makeTool = createRequire(import.meta.url)(join(root, 'build/web/web/smfexpand_web.js'));
+  // Running status throughout gains a byte for every three, filling the
+  // room made for the result; a song with every status written gains
+  // nothing, and leaves a third of it.
+  const events = 400000;
+  const explicit = Buffer.alloc(3 * events);
+  for (let i = 0; i < events; i++) explicit.set([0x00, 0xC0, i % 128], 3 * i);
+  const cases = [
+    // [what, song, handed over in its own buffer]
+    ['running status', largeSong(events), true],
+    ['every status written', Buffer.concat([header(1), track(Buffer.concat([explicit, hex('00FF2F00')]))]), false],
+  ];
+  for (const [what, song, own] of cases) {
+    const [small] = await send({ bytes: [new Uint8Array(song)], small: true, asBytes: true });
+    const answers = await send({ bytes: [new Uint8Array(song)], small: false, asBytes: true });
+    const large = answers.find((answer) => answer.kind === 'done');
+    assert.equal(large.code, 0, what);
+    assert.ok(large.output instanceof Uint8Array, what);
+    assert.ok(Buffer.from(large.output).equals(Buffer.from(small.output)), `${what}: the copy differs`);
+    const spare = large.output.buffer.byteLength - large.output.byteLength;
+    if (own) assert.ok(spare > 0 && spare <= large.output.byteLength / 8, `${what}: ${spare} bytes spare`);
+    else assert.equal(spare, 0, what);
+    assert.deepEqual(handed[answers.indexOf(large)], [large.output.buffer], `${what}: not handed over`);
+  }
 });
