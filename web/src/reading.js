@@ -26,8 +26,10 @@ export async function readParts(file, { most = 8, least = 16 * MiB } = {}) {
 // stream is left as soon as it passes `limit`, unless `past()`, asked
 // then, gives the file's size: the whole file is then read (where a stream
 // left early reads on to the end all the same, WebKit's, see pool.js).
-// The parts are kept as they are, as readParts' are: joining them took
-// WebKit 0.7 s for 256 MiB, against 0.37 s to read them.
+// A file read on is kept as the parts its stream gave, as readParts' are
+// (joining them took WebKit 0.7 s for 256 MiB, against 0.37 s to read
+// them); a small one is joined into one part, a single buffer to hand over
+// that the copier's file system takes as it is.
 export async function readUpTo(file, limit, { past = () => null } = {}) {
   const reader = file.stream().getReader();
   const parts = [];
@@ -52,7 +54,18 @@ export async function readUpTo(file, limit, { past = () => null } = {}) {
     reader.cancel().catch(() => {});
     changed();
   }
-  return parts;
+  return size === null ? [joined(parts, total)] : parts;
+}
+
+function joined(chunks, total) {
+  if (chunks.length === 1) return chunks[0];
+  const bytes = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return bytes;
 }
 
 function changed() {

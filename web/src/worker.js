@@ -53,21 +53,22 @@ function copier(createTool) {
       // would hold up the page's own thread). A Blob costs a call to the
       // browser's own process to make and another to receive: over a
       // thousand small files, more than their copies.
-      // A large result going back as its bytes is DEST's own buffer, not a
-      // copy (0.25 s for 341 MB in WebKit), where little of the room made
-      // for it is left over (see copier.js).
+      // A result going back as its bytes is a copy of them, an ArrayBuffer;
+      // a large one, where little of the room made for it is left over (see
+      // copier.js), is DEST's own buffer instead, as a view of its bytes
+      // (the copy took 0.25 s for 341 MB in WebKit).
       const bytesBack = small || asBytes;
       const { code, lines, output } = await run(source, {
         onRead: small ? null
           : (done, total) => self.postMessage({ kind: 'progress', done, total }),
-        take: (copied) => (!small && spareRoom(copied) <= copied.byteLength / 8 ? copied : copied.slice()),
+        take: (copied) => (!small && spareRoom(copied) <= copied.byteLength / 8 ? copied : copied.slice().buffer),
         blob: bytesBack ? null : 'audio/midi',
       });
       const read = code === 0 ? copiedExtent(source) : null;
       const size = Array.isArray(source)
         ? source.reduce((sum, part) => sum + part.byteLength, 0) : source.byteLength;
       self.postMessage({ kind: 'done', code, lines, output, read, size },
-                       output instanceof Uint8Array ? [output.buffer] : []);
+                       output instanceof Blob ? [] : [output.buffer ?? output]);
     } catch (error) {
       self.postMessage({ kind: 'failed', message: String(error) });
     }

@@ -75,7 +75,7 @@ test('the copier and the extent read a file from its parts as from the whole, wh
   }
 });
 
-test('a file of at most `limit` bytes is read whole, as its parts, without asking its size; a larger one is left at `limit`, or read on when `past` gives its size', async () => {
+test('a file of at most `limit` bytes is read whole, as one part, without asking its size; a larger one is left at `limit`, or read on, as its stream\'s parts, when `past` gives its size', async () => {
   const bytes = Uint8Array.from({ length: 400 }, (_, i) => (i * 13) % 256);
   // A file as a stream of the chunks given, which counts the chunks read
   // and the questions of its size.
@@ -124,6 +124,8 @@ test('a file of at most `limit` bytes is read whole, as its parts, without askin
         assert.equal(got, null, what);
       } else {
         assert.ok(Array.isArray(got) && got.every((part) => part instanceof Uint8Array), what);
+        // A small file comes as one part, a file read on as its stream's.
+        assert.equal(got.length, gives ? chunks.length : 1, `${what}: ${got.length} parts`);
         assert.deepEqual(joined(got), Buffer.from(bytes.subarray(0, read)), what);
       }
     }

@@ -100,11 +100,13 @@ test('a large result going back as bytes is handed over in DEST\'s own buffer wh
     const answers = await send({ bytes: [new Uint8Array(song)], small: false, asBytes: true });
     const large = answers.find((answer) => answer.kind === 'done');
     assert.equal(large.code, 0, what);
-    assert.ok(large.output instanceof Uint8Array, what);
     assert.ok(Buffer.from(large.output).equals(Buffer.from(small.output)), `${what}: the copy differs`);
-    const spare = large.output.buffer.byteLength - large.output.byteLength;
+    assert.ok(small.output instanceof ArrayBuffer, what);
+    assert.ok(own ? large.output instanceof Uint8Array : large.output instanceof ArrayBuffer, what);
+    const buffer = large.output.buffer ?? large.output;
+    const spare = buffer.byteLength - large.output.byteLength;
     if (own) assert.ok(spare > 0 && spare <= large.output.byteLength / 8, `${what}: ${spare} bytes spare`);
     else assert.equal(spare, 0, what);
-    assert.deepEqual(handed[answers.indexOf(large)], [large.output.buffer], `${what}: not handed over`);
+    assert.deepEqual(handed[answers.indexOf(large)], [buffer], `${what}: not handed over`);
   }
 });
