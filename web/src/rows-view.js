@@ -12,7 +12,7 @@ const groupSize = 200;
 function cell(element, className, label) {
   const td = document.createElement('td');
   td.className = className;
-  if (label) td.dataset.label = label;
+  if (label) td.setAttribute('data-label', label);
   element.appendChild(td);
   return td;
 }
@@ -53,9 +53,13 @@ function refusal(entry) {
 //
 // With tens of thousands of rows, what each row holds is what the
 // browser's collectors go through again and again while the rows are
-// made: so a row is its elements alone, found again through the table's
-// own cells when it changes, with no listener or closure of its own; the
-// links are served by one set of listeners on the table.
+// made: so a row is its elements alone, with no listener or closure of its
+// own (the links are served by one set of listeners on the table), and
+// nothing the browser makes for a script's asking either: its cells are
+// found again by their siblings, not through `cells`, and its data-
+// attributes are set, not through `dataset` (each is an object of the
+// browser's own, which in Firefox its cycle collector goes through: 70,000
+// rows held 1,066,794 objects for it to look at, 777,239 without them).
 export function showRows(run, { table }) {
   const rows = new Map();     // entry → its row (a tr)
   const entryOf = new Map();  // row → its entry
@@ -71,7 +75,7 @@ export function showRows(run, { table }) {
     let row = rows.get(entry);
     if (row) return row;
     row = document.createElement('tr');
-    row.dataset.name = entry.path;
+    row.setAttribute('data-name', entry.path);
     cell(row, 'name').appendChild(isolated(entry.path));
     cell(row, 'size before', 'Before').textContent = entry.size === null ? '' : formatSize(entry.size);
     cell(row, 'size after', 'After');
@@ -81,8 +85,9 @@ export function showRows(run, { table }) {
     rowGroup().appendChild(row);
     return row;
   }
-  const afterCell = (row) => row.cells[2];
-  const statusCell = (row) => row.cells[3];
+  const beforeCell = (row) => row.firstChild.nextSibling;
+  const afterCell = (row) => row.lastChild.previousSibling;
+  const statusCell = (row) => row.lastChild;
 
   // A result's link. Its object URL is made when the link is first pointed
   // at, focused or clicked, not when the file is done: in Chromium each one
@@ -156,12 +161,12 @@ export function showRows(run, { table }) {
       if (progress) progress.value = entry.fraction;
       return;
     }
-    if (entry.code !== null) row.dataset.code = String(entry.code);
+    if (entry.code !== null) row.setAttribute('data-code', String(entry.code));
     // The size before, once the copier has told it (see run.js).
-    const before = row.cells[1];
+    const before = beforeCell(row);
     if (!before.textContent && entry.size !== null) before.textContent = formatSize(entry.size);
-    row.dataset.state = entry.state;
-    if (entry.tooLarge) row.dataset.tooLarge = '';
+    row.setAttribute('data-state', entry.state);
+    if (entry.tooLarge) row.setAttribute('data-too-large', '');
     status.replaceChildren(...contents[entry.state](entry, row));
     if (entry.state === 'refused' || entry.state === 'unreadable') status.className = 'result refused';
   });

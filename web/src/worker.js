@@ -67,8 +67,9 @@ function copier(createTool) {
       const read = code === 0 ? copiedExtent(source) : null;
       const size = Array.isArray(source)
         ? source.reduce((sum, part) => sum + part.byteLength, 0) : source.byteLength;
-      self.postMessage({ kind: 'done', code, lines, output, read, size },
-                       output instanceof Blob ? [] : [output.buffer ?? output]);
+      const handed = output instanceof ArrayBuffer ? [output]
+        : output instanceof Uint8Array ? [output.buffer] : [];
+      self.postMessage({ kind: 'done', code, lines, output, read, size }, handed);
     } catch (error) {
       self.postMessage({ kind: 'failed', message: String(error) });
     }

@@ -120,8 +120,10 @@ for (const [where, url] of origins) describe(where, () => {
 
   // With tens of thousands of rows, a listener on each link is what the
   // browser's collectors go through again and again: the table's own
-  // listeners serve every link, and a row has none.
-  test('a row and its link have no listener of their own', async () => {
+  // listeners serve every link, and a row has none. Nor does the page ask
+  // a row or its cells for `dataset` or `cells`, objects the browser makes
+  // and keeps for each (in Firefox, for its cycle collector to go through).
+  test('a row and its link have no listener of their own, and no dataset or cells asked for', async () => {
     await page.evaluate(() => {
       const add = EventTarget.prototype.addEventListener;
       window.listened = [];
@@ -129,21 +131,40 @@ for (const [where, url] of origins) describe(where, () => {
         window.listened.push(this);
         return add.apply(this, args);
       };
-      window.unspy = () => { EventTarget.prototype.addEventListener = add; };
+      window.asked = [];
+      const kept = [[HTMLElement.prototype, 'dataset'], [HTMLTableRowElement.prototype, 'cells']]
+        .map(([proto, name]) => {
+          const own = Object.getOwnPropertyDescriptor(proto, name);
+          Object.defineProperty(proto, name, { ...own, get() {
+            if (this.closest('#results tbody')) window.asked.push(`${name} of ${this.localName}`);
+            return own.get.call(this);
+          } });
+          return [proto, name, own];
+        });
+      window.unspy = () => {
+        EventTarget.prototype.addEventListener = add;
+        for (const [proto, name, own] of kept) Object.defineProperty(proto, name, own);
+      };
     });
     const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
     try {
       await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'),
         writeInput('not-midi.mid', Buffer.from('RIFF....')));
       await waitForRows(page, before + 2);
+      // The spy sees a row's dataset asked for: this one.
+      await page.evaluate(() => {
+        void document.querySelector('#results tbody tr').dataset;
+        return null;
+      });
     } finally {
       await page.evaluate(() => window.unspy());
     }
-    const { seen, inRows, links } = await page.evaluate(() => ({
+    const { seen, inRows, links, asked } = await page.evaluate(() => ({
       seen: window.listened.length,
       inRows: window.listened.filter((target) => target instanceof Node
         && target.closest?.('#results tbody')).map((target) => target.outerHTML.slice(0, 80)),
       links: document.querySelectorAll('#results tbody a[download]').length,
+      asked: window.asked,
     }));
     // The spy saw the page add listeners (the summary's button to the
     // refused file), and the rows were made, a link among them, while it
@@ -151,6 +172,7 @@ for (const [where, url] of origins) describe(where, () => {
     assert.ok(seen > 0, 'no listener was seen added: the spy saw nothing');
     assert.ok(links >= 1, `${links} links`);
     assert.deepEqual(inRows, []);
+    assert.deepEqual(asked, ['dataset of tr'], 'the page asked a row or cell for these');
   });
 
   test('expands several files at once, each as the command line does', async () => {

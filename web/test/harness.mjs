@@ -115,7 +115,8 @@ export async function waitForRows(page, count) {
   await page.waitForFunction(
     (n, states) => {
       const rows = [...document.querySelectorAll('#results tbody tr')];
-      return rows.length === n && rows.every((row) => states.includes(row.dataset.state));
+      // (Not through `dataset`, which a test watches the page never ask.)
+      return rows.length === n && rows.every((row) => states.includes(row.getAttribute('data-state')));
     },
     { timeout: 120000 }, count, finalStates);
 }

@@ -79,6 +79,13 @@ test('a copy tells the size of the file it copied, which the page may not have a
   assert.deepEqual([copied[0].kind, copied[0].code, copied[0].size, copied[0].read],
     ['done', 0, song.length, song.length - 2]);
   assert.equal(copied[0].output.byteLength, song.length - 2 + 1);
+  // A file the tool refuses tells its code and lines, and has no output.
+  for (const small of [true, false]) {
+    const refused = await send({ bytes: [new Uint8Array(Buffer.from('RIFF....'))], small, asBytes: true });
+    const answer = refused.find((message) => message.kind === 'done' || message.kind === 'failed');
+    assert.deepEqual([answer.kind, answer.code, answer.output, answer.size], ['done', -5, null, 8], `small: ${small}`);
+    assert.ok(answer.lines.length > 0, `small: ${small}`);
+  }
 });
 
 test('a large result going back as bytes is handed over in DEST\'s own buffer where little of its room is left over, else as a copy of its bytes alone', async () => {
