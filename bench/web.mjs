@@ -24,8 +24,9 @@
 //     ZIP of the 256 MiB result (a 10 ms heartbeat timer on the page);
 //   - the same while the folder, dragged onto the page, is taken in, until
 //     every row is made, and at Cancel after; then while the folder button
-//     takes it (the browser's part, before the page is told, apart from the
-//     page's), and while "Download all" zips all of its files;
+//     takes it (in three parts: the browser's, before the page is told; the
+//     page's handler of the input's change; the browser's again, after it),
+//     and while "Download all" zips all of its files;
 //   - the browser's memory (all its processes' resident set) at load, after
 //     eight 48 MiB results, and after "Clear".
 // In Firefox (ONLY=stalls): the longest gap between the page's frames
