@@ -188,7 +188,8 @@ function sourceOfParts(FS, path, parts) {
 // and the next run gets a new one. A run is synchronous once the instance
 // exists, so runs asked for at once never overlap.
 //
-// The returned run(bytes, { onRead, take }) takes the file as a Uint8Array
+// The returned run(bytes, { onRead, take }) gives { code, lines, output,
+// size }, `size` being the file's bytes. It takes the file as a Uint8Array
 // or an ArrayBuffer, or an array of them, its parts in order (see
 // reading.js), which the file system may keep for the run (they are only
 // read); onRead(done, total), if given, hears how far the copier has read;
@@ -226,8 +227,9 @@ export function copierOf(createTool) {
       const parts = Array.isArray(bytes) ? bytes.map(view) : [view(bytes)];
       if (parts.length === 1) FS.writeFile(SOURCE, parts[0], { canOwn: true });
       else sourceOfParts(FS, SOURCE, parts);
+      const size = parts.reduce((sum, part) => sum + part.byteLength, 0);
       const whole = blob === null ? null : destAsBlob(FS, DEST, chunks);
-      if (!whole) roomForDest(FS, DEST, parts.reduce((sum, part) => sum + part.byteLength, 0));
+      if (!whole) roomForDest(FS, DEST, size);
       if (onRead) watchReads(FS, SOURCE, onRead);
       const code = ccall('smfexpand_run', 'number', ['string', 'string'],
                          [SOURCE, DEST]);
@@ -242,7 +244,7 @@ export function copierOf(createTool) {
       for (const path of [SOURCE, DEST]) {
         if (FS.analyzePath(path).exists) FS.unlink(path);
       }
-      return { code, lines, output };
+      return { code, lines, output, size };
     } catch (error) {
       if (tool === pending) tool = null;
       throw error;

@@ -58,15 +58,14 @@ function copier(createTool) {
       // copier.js), is DEST's own buffer instead, as a view of its bytes
       // (the copy took 0.25 s for 341 MB in WebKit).
       const bytesBack = small || asBytes;
-      const { code, lines, output } = await run(source, {
+      const { code, lines, output, size } = await run(source, {
         onRead: small ? null
           : (done, total) => self.postMessage({ kind: 'progress', done, total }),
-        take: (copied) => (!small && spareRoom(copied) <= copied.byteLength / 8 ? copied : copied.slice().buffer),
+        take: (copied) => (small || spareRoom(copied) > copied.byteLength / 8
+          ? copied.slice().buffer : copied),
         blob: bytesBack ? null : 'audio/midi',
       });
       const read = code === 0 ? copiedExtent(source) : null;
-      const size = Array.isArray(source)
-        ? source.reduce((sum, part) => sum + part.byteLength, 0) : source.byteLength;
       const handed = output instanceof ArrayBuffer ? [output]
         : output instanceof Uint8Array ? [output.buffer] : [];
       self.postMessage({ kind: 'done', code, lines, output, read, size }, handed);
