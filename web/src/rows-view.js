@@ -95,9 +95,13 @@ export function showRows(run, { table }) {
   // millisecond, which over a thousand small files held up the page's
   // thread more than their copies did. A click's own listener runs before
   // the browser follows the link, so even a link clicked at once is ready.
+  // Until then it leads to about:blank, which no browser looks up in its
+  // history: a link to this page ('#') is, and Firefox answers for all the
+  // links made while the page was busy at once, when it is next idle, by
+  // styling every one of them again in one go (1.2 s over 70,000 rows).
   function linkTo(entry) {
     const link = document.createElement('a');
-    link.href = '#';
+    link.href = 'about:blank';
     link.download = downloadName(entry.outName);
     link.append('Download ', isolated(link.download));
     return link;

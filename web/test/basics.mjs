@@ -99,6 +99,9 @@ for (const [where, url] of origins) describe(where, () => {
       await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'));
       await waitForRows(page, before + 1);
       const link = await page.$('#results tbody:last-of-type tr:last-child a[download]');
+      // Until then it leads nowhere the browser's history is asked about
+      // (Firefox restyles every link it was asked about at once).
+      assert.equal(await link.evaluate((a) => a.href), 'about:blank');
       if (reach) {
         await reach(link);
         assert.match(await link.evaluate((a) => a.href), /^blob:/);
