@@ -96,9 +96,9 @@ export function showRows(run, { table }) {
   // thread more than their copies did. A click's own listener runs before
   // the browser follows the link, so even a link clicked at once is ready.
   // Until then it leads to about:blank, which no browser looks up in its
-  // history: a link to this page ('#') is, and Firefox answers for all the
-  // links made while the page was busy at once, when it is next idle, by
-  // styling every one of them again in one go (1.2 s over 70,000 rows).
+  // history. Firefox looks up a link to this page ('#') once the page is
+  // idle, and styles again at once every link made while it was busy:
+  // 321 ms in one go over 20,000 rows, up to 850 ms over 70,000.
   function linkTo(entry) {
     const link = document.createElement('a');
     link.href = 'about:blank';
