@@ -1,12 +1,13 @@
 #ifndef SMFEXPAND_SMF_BYTE_IO_H_
 #define SMFEXPAND_SMF_BYTE_IO_H_
 
+#include <cstdint>
 #include <cstdio>
 
 // The byte calls of every copy, in the spelling of each C runtime. The tool
 // is single-threaded, so nothing needs the lock that fgetc and fputc take on
-// every call. Pushing a byte back stays ungetc everywhere: msvcrt, the
-// default runtime of mingw-w64, has no unlocked form of it. musl, which
+// every call. Pushing a byte back stays ungetc on glibc and Windows: msvcrt,
+// the default runtime of mingw-w64, has no unlocked form of it. musl, which
 // defines no macro of its own, is named by the build (SMFEXPAND_LIBC_MUSL).
 #if defined(SMFEXPAND_LIBC_MUSL)
 #include "smf/byte_io_musl.h"
@@ -26,8 +27,17 @@ inline int write_byte(int byte, std::FILE *out) {
 }
 #endif
 
+#if !defined(SMFEXPAND_LIBC_MUSL)
 inline int unread_byte(int byte, std::FILE *in) {
   return std::ungetc(byte, in);
 }
+
+// A run of bytes copied straight from one stream's buffer into the other's
+// is for musl's streams alone, whose layout the build checks; here every
+// byte takes the calls above.
+inline std::uint32_t copy_buffered(std::uint32_t, std::FILE *, std::FILE *) {
+  return 0;
+}
+#endif
 
 #endif  // SMFEXPAND_SMF_BYTE_IO_H_

@@ -15,7 +15,10 @@
 // as many instructions again natively. These are musl's own inline forms
 // of the two (its internal stdio_impl.h), which touch only the stream's
 // buffer pointers and call the library when the buffer is empty, full, or
-// the byte ends a line of a line-buffered stream.
+// the byte ends a line of a line-buffered stream; with them, the byte a
+// running status pushes back goes into the buffer it came from, and an
+// event's data bytes go from one buffer into the other at once. Together
+// the last two took a fifth of the instructions of the copy in WebAssembly.
 //
 // The leading fields of musl's struct _IO_FILE, as laid out in its
 // stdio_impl.h. Every stream the copier gets is made by the library's
@@ -72,6 +75,47 @@ inline int write_buffered_byte(int byte, std::FILE *out) {
   return putc_unlocked(byte, out);
 }
 
+// musl's ungetc, for a byte just read: the byte goes back into the buffer
+// it came from. A stream with no byte of its buffer behind its read
+// position (none read since the buffer was filled, or none read at all)
+// gets the library's call, which has room of its own before the buffer.
+constexpr unsigned kMuslEofFlag = 16;  // F_EOF
+
+template <typename Layout>
+inline int unread_buffered_byte(int byte, std::FILE *in) {
+  Layout *const stream = reinterpret_cast<Layout *>(in);
+  if (byte != EOF && stream->rpos != nullptr && stream->buf != nullptr &&
+      stream->rpos > stream->buf && stream->rpos <= stream->rend) {
+    *--stream->rpos = static_cast<unsigned char>(byte);
+    stream->flags &= ~kMuslEofFlag;
+    return static_cast<unsigned char>(byte);
+  }
+  return std::ungetc(byte, in);
+}
+
+// Copies `count` bytes from `in`'s buffer into `out`'s when the one holds
+// them and the other has room, and returns how many it copied: all of
+// them, or none. A line-buffered `out` would have to flush at a newline,
+// so it gets none.
+template <typename Layout>
+inline std::uint32_t copy_buffered_bytes(std::uint32_t count, std::FILE *in,
+                                         std::FILE *out) {
+  Layout *const from = reinterpret_cast<Layout *>(in);
+  Layout *const to = reinterpret_cast<Layout *>(out);
+  unsigned char *const source = from->rpos;
+  unsigned char *const dest = to->wpos;
+  if (to->lbf != EOF || static_cast<std::size_t>(from->rend - source) < count ||
+      static_cast<std::size_t>(to->wend - dest) < count) {
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    dest[i] = source[i];
+  }
+  from->rpos = source + count;
+  to->wpos = dest + count;
+  return count;
+}
+
 // Whether the library's streams move as `Layout` says, found on a stream
 // of its own whose buffer is known: a byte written and one read by the
 // library must leave the fields where musl leaves them, and a byte each
@@ -105,6 +149,9 @@ bool stream_layout_holds() {
   holds = holds && std::fseek(f, 0, SEEK_SET) == 0 && getc_unlocked(f) == 'M' &&
           inside(s->rpos) && inside(s->rend) && at(s->rpos) < at(s->rend) &&
           read_buffered_byte<Layout>(f) == 'T';
+  const std::uintptr_t after_read = holds ? at(s->rpos) : 0;
+  holds = holds && unread_buffered_byte<Layout>('t', f) == 't' &&
+          at(s->rpos) + 1 == after_read && getc_unlocked(f) == 't';
   std::fclose(f);
   return holds;
 }
@@ -140,6 +187,16 @@ inline int read_byte(std::FILE *in) {
 inline int write_byte(int byte, std::FILE *out) {
   return kMuslLayoutHolds ? write_buffered_byte<MuslStream>(byte, out)
                           : putc_unlocked(byte, out);
+}
+
+inline std::uint32_t copy_buffered(std::uint32_t count, std::FILE *in,
+                                   std::FILE *out) {
+  return kMuslLayoutHolds ? copy_buffered_bytes<MuslStream>(count, in, out) : 0;
+}
+
+inline int unread_byte(int byte, std::FILE *in) {
+  return kMuslLayoutHolds ? unread_buffered_byte<MuslStream>(byte, in)
+                          : std::ungetc(byte, in);
 }
 
 #endif  // SMFEXPAND_SMF_BYTE_IO_MUSL_H_

@@ -31,7 +31,7 @@ ResultCode copy_bytes(std::uint32_t count, std::FILE *in, std::FILE *out,
                       TrackState &state) {
   // Every byte read here is written, so both counters move together and are
   // updated once per run rather than once per byte.
-  std::uint32_t copied = 0;
+  std::uint32_t copied = copy_buffered(count, in, out);
   ResultCode rc = RESULT_OK;
   for (; copied < count; ++copied) {
     const int byte = read_byte(in);

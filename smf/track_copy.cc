@@ -13,21 +13,29 @@ constexpr std::uint32_t kTrackId = 0x4D54726B;  // "MTrk"
 constexpr std::uint32_t kBytesPerRun = 16384;
 
 // Copies events with their delta times until `run_end` bytes of the body
-// have been read.
+// have been read. The run counts in a copy of `state` of its own, which
+// the compiler can keep in registers: `state` itself, reached through a
+// reference, would be read and written again around every byte, as a byte
+// written to a stream's buffer could be any memory, the state's included.
 SMFEXPAND_EVENT_RUN ResultCode copy_event_run(std::uint32_t run_end,
                                               std::FILE *in, std::FILE *out,
                                               TrackState &state) {
-  while (state.bytes_read < run_end) {
-    ResultCode rc = copy_varlen(in, out, state);
+  TrackState run = state;
+  ResultCode rc = RESULT_OK;
+  while (run.bytes_read < run_end) {
+    rc = copy_varlen(in, out, run);
     if (rc < 0) {
-      return report(rc, "error: failed to output time\n");
+      rc = report(rc, "error: failed to output time\n");
+      break;
     }
-    rc = copy_event(in, out, state);
+    rc = copy_event(in, out, run);
     if (rc < 0) {
-      return report(rc, "error: failed to output event\n");
+      rc = report(rc, "error: failed to output event\n");
+      break;
     }
   }
-  return RESULT_OK;
+  state = run;
+  return rc;
 }
 
 ResultCode copy_track_body(std::uint32_t declared_length, std::FILE *in,
