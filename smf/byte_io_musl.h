@@ -77,15 +77,15 @@ inline int write_buffered_byte(int byte, std::FILE *out) {
 
 // musl's ungetc, for a byte just read: the byte goes back into the buffer
 // it came from. A stream with no byte of its buffer behind its read
-// position (none read since the buffer was filled, or none read at all)
-// gets the library's call, which has room of its own before the buffer.
+// position (none read since the buffer was filled, none read at all, or
+// not reading) gets the library's call, which has room of its own before
+// the buffer.
 constexpr unsigned kMuslEofFlag = 16;  // F_EOF
 
 template <typename Layout>
 inline int unread_buffered_byte(int byte, std::FILE *in) {
   Layout *const stream = reinterpret_cast<Layout *>(in);
-  if (byte != EOF && stream->rpos != nullptr && stream->buf != nullptr &&
-      stream->rpos > stream->buf && stream->rpos <= stream->rend) {
+  if (byte != EOF && stream->rpos != nullptr && stream->rpos > stream->buf) {
     *--stream->rpos = static_cast<unsigned char>(byte);
     stream->flags &= ~kMuslEofFlag;
     return static_cast<unsigned char>(byte);
