@@ -1,6 +1,7 @@
 #ifndef SMFEXPAND_SMF_BYTE_IO_H_
 #define SMFEXPAND_SMF_BYTE_IO_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,12 +33,26 @@ inline int unread_byte(int byte, std::FILE *in) {
   return std::ungetc(byte, in);
 }
 
-// A run of bytes copied straight from one stream's buffer into the other's
-// is for musl's streams alone, whose layout the build checks; here every
-// byte takes the calls above.
+// Bytes copied straight from one stream's buffer into the other's are for
+// musl's streams alone, whose layout the build checks; here every byte
+// takes the calls above.
 inline std::uint32_t copy_buffered(std::uint32_t, std::FILE *, std::FILE *) {
   return 0;
 }
+
+inline const unsigned char *buffered_input(std::FILE *, std::size_t &count) {
+  count = 0;
+  return nullptr;
+}
+
+inline unsigned char *buffered_output(std::FILE *, std::size_t &room) {
+  room = 0;
+  return nullptr;
+}
+
+inline void take_input_bytes(std::FILE *, std::size_t) {}
+
+inline void put_output_bytes(std::FILE *, std::size_t) {}
 #endif
 
 #endif  // SMFEXPAND_SMF_BYTE_IO_H_

@@ -1,6 +1,7 @@
 #ifndef SMFEXPAND_SMF_BYTE_IO_MUSL_H_
 #define SMFEXPAND_SMF_BYTE_IO_MUSL_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -93,26 +94,54 @@ inline int unread_buffered_byte(int byte, std::FILE *in) {
   return std::ungetc(byte, in);
 }
 
+// The bytes `in`'s buffer holds unread, `count` of them, and the room
+// `out`'s has left: none for a line-buffered `out`, which must flush at a
+// newline. Bytes taken from the one or put into the other are then passed
+// over with take_input_bytes and put_output_bytes.
+template <typename Layout>
+inline const unsigned char *input_bytes(std::FILE *in, std::size_t &count) {
+  Layout *const stream = reinterpret_cast<Layout *>(in);
+  count = static_cast<std::size_t>(stream->rend - stream->rpos);
+  return stream->rpos;
+}
+
+template <typename Layout>
+inline unsigned char *output_room(std::FILE *out, std::size_t &room) {
+  Layout *const stream = reinterpret_cast<Layout *>(out);
+  room = stream->lbf == EOF
+             ? static_cast<std::size_t>(stream->wend - stream->wpos)
+             : 0;
+  return stream->wpos;
+}
+
+template <typename Layout>
+inline void take_input_bytes_of(std::FILE *in, std::size_t count) {
+  reinterpret_cast<Layout *>(in)->rpos += count;
+}
+
+template <typename Layout>
+inline void put_output_bytes_of(std::FILE *out, std::size_t count) {
+  reinterpret_cast<Layout *>(out)->wpos += count;
+}
+
 // Copies `count` bytes from `in`'s buffer into `out`'s when the one holds
 // them and the other has room, and returns how many it copied: all of
-// them, or none. A line-buffered `out` would have to flush at a newline,
-// so it gets none.
+// them, or none.
 template <typename Layout>
 inline std::uint32_t copy_buffered_bytes(std::uint32_t count, std::FILE *in,
                                          std::FILE *out) {
-  Layout *const from = reinterpret_cast<Layout *>(in);
-  Layout *const to = reinterpret_cast<Layout *>(out);
-  unsigned char *const source = from->rpos;
-  unsigned char *const dest = to->wpos;
-  if (to->lbf != EOF || static_cast<std::size_t>(from->rend - source) < count ||
-      static_cast<std::size_t>(to->wend - dest) < count) {
+  std::size_t readable = 0;
+  std::size_t room = 0;
+  const unsigned char *const source = input_bytes<Layout>(in, readable);
+  unsigned char *const dest = output_room<Layout>(out, room);
+  if (readable < count || room < count) {
     return 0;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     dest[i] = source[i];
   }
-  from->rpos = source + count;
-  to->wpos = dest + count;
+  take_input_bytes_of<Layout>(in, count);
+  put_output_bytes_of<Layout>(out, count);
   return count;
 }
 
@@ -197,6 +226,30 @@ inline std::uint32_t copy_buffered(std::uint32_t count, std::FILE *in,
 inline int unread_byte(int byte, std::FILE *in) {
   return kMuslLayoutHolds ? unread_buffered_byte<MuslStream>(byte, in)
                           : std::ungetc(byte, in);
+}
+
+// The streams' buffers themselves, for the bytes that go straight from one
+// into the other: none where the layout does not hold.
+inline const unsigned char *buffered_input(std::FILE *in, std::size_t &count) {
+  count = 0;
+  return kMuslLayoutHolds ? input_bytes<MuslStream>(in, count) : nullptr;
+}
+
+inline unsigned char *buffered_output(std::FILE *out, std::size_t &room) {
+  room = 0;
+  return kMuslLayoutHolds ? output_room<MuslStream>(out, room) : nullptr;
+}
+
+inline void take_input_bytes(std::FILE *in, std::size_t count) {
+  if (kMuslLayoutHolds) {
+    take_input_bytes_of<MuslStream>(in, count);
+  }
+}
+
+inline void put_output_bytes(std::FILE *out, std::size_t count) {
+  if (kMuslLayoutHolds) {
+    put_output_bytes_of<MuslStream>(out, count);
+  }
 }
 
 #endif  // SMFEXPAND_SMF_BYTE_IO_MUSL_H_

@@ -105,3 +105,46 @@ ResultCode copy_channel_message(std::FILE *in, std::FILE *out,
   }
   return RESULT_OK;
 }
+
+void copy_channel_events(const unsigned char *from, std::size_t readable,
+                         unsigned char *to, std::size_t room,
+                         std::uint32_t run_end, TrackState &state) {
+  constexpr std::size_t kLongestDelta = 4;
+  TrackState run = state;
+  while (run.bytes_read < run_end && readable >= kLongestChannelEvent &&
+         room >= kLongestChannelEvent) {
+    std::size_t delta = 0;
+    while (delta < kLongestDelta && (from[delta] & 0x80) != 0) {
+      ++delta;
+    }
+    if (delta == kLongestDelta) {
+      break;
+    }
+    ++delta;
+    const bool has_status = (from[delta] & 0x80) != 0;
+    const std::int32_t status = has_status ? from[delta] : run.running_status;
+    if (is_system_status(status)) {
+      break;
+    }
+    const std::size_t data = channel_data_length(status);
+    const unsigned char *const message = from + delta + (has_status ? 1 : 0);
+    for (std::size_t i = 0; i < delta; ++i) {
+      to[i] = from[i];
+    }
+    to[delta] = static_cast<unsigned char>(status);
+    to[delta + 1] = message[0];
+    if (data == 2) {
+      to[delta + 2] = message[1];
+    }
+    const std::size_t read = static_cast<std::size_t>(message - from) + data;
+    const std::size_t written = delta + 1 + data;
+    from += read;
+    readable -= read;
+    to += written;
+    room -= written;
+    run.running_status = status;
+    run.bytes_read += static_cast<std::uint32_t>(read);
+    run.bytes_written += static_cast<std::uint32_t>(written);
+  }
+  state = run;
+}

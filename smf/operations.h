@@ -1,6 +1,7 @@
 #ifndef SMFEXPAND_SMF_OPERATIONS_H_
 #define SMFEXPAND_SMF_OPERATIONS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -42,5 +43,20 @@ ResultCode copy_system_message(std::FILE *in, std::FILE *out,
                                TrackState &state);
 ResultCode copy_channel_message(std::FILE *in, std::FILE *out,
                                 TrackState &state);
+
+// The longest channel event with its delta time: four bytes of delta time,
+// a status byte and two data bytes, read or written.
+constexpr std::size_t kLongestChannelEvent = 7;
+
+// Copies whole channel events with their delta times from the `readable`
+// bytes at `from` into the `room` bytes at `to`, as copy_varlen and
+// copy_event would, while fewer than `run_end` body bytes have been read
+// and each side still holds the longest such event. It stops before any
+// other event (a system one, a delta time too long, a data byte with no
+// channel status in force), which the stream operations copy or refuse.
+// What it copied is counted in `state`.
+void copy_channel_events(const unsigned char *from, std::size_t readable,
+                         unsigned char *to, std::size_t room,
+                         std::uint32_t run_end, TrackState &state);
 
 #endif  // SMFEXPAND_SMF_OPERATIONS_H_

@@ -12,6 +12,23 @@ constexpr std::uint32_t kTrackId = 0x4D54726B;  // "MTrk"
 // run ending at the first event boundary past this many bytes.
 constexpr std::uint32_t kBytesPerRun = 16384;
 
+// The channel events that both streams' buffers hold whole go straight
+// from the one into the other (on musl; elsewhere the buffers are not
+// reached and none do): nearly every event of a large file, at a quarter of
+// the instructions of the stream operations, which still copy each event
+// left (the rest, and those that reach a buffer's end).
+void copy_buffered_events(std::uint32_t run_end, std::FILE *in, std::FILE *out,
+                          TrackState &state) {
+  std::size_t readable = 0;
+  std::size_t room = 0;
+  const unsigned char *const from = buffered_input(in, readable);
+  unsigned char *const to = buffered_output(out, room);
+  const TrackState before = state;
+  copy_channel_events(from, readable, to, room, run_end, state);
+  take_input_bytes(in, state.bytes_read - before.bytes_read);
+  put_output_bytes(out, state.bytes_written - before.bytes_written);
+}
+
 // Copies events with their delta times until `run_end` bytes of the body
 // have been read. The run counts in a copy of `state` of its own, which
 // the compiler can keep in registers: `state` itself, reached through a
@@ -23,6 +40,10 @@ SMFEXPAND_EVENT_RUN ResultCode copy_event_run(std::uint32_t run_end,
   TrackState run = state;
   ResultCode rc = RESULT_OK;
   while (run.bytes_read < run_end) {
+    copy_buffered_events(run_end, in, out, run);
+    if (run.bytes_read >= run_end) {
+      break;
+    }
     rc = copy_varlen(in, out, run);
     if (rc < 0) {
       rc = report(rc, "error: failed to output time\n");
