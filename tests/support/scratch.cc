@@ -22,8 +22,19 @@ void remove_stale_scratch(const std::string &base_name) {
       stale.push_back(entry.path());
     }
   }
+  // Test processes running at once may find the same folder stale. Each
+  // first renames it to a name of its own, which only one can do: two
+  // removing one tree at once would each stop at the first file the other
+  // took, and the folder could outlive both.
+  std::random_device random;
   for (const auto &path : stale) {
-    std::filesystem::remove_all(path, error);
+    const std::filesystem::path claimed =
+        base /
+        (std::string(kScratchPrefix) + "removing-" + std::to_string(random()));
+    std::filesystem::rename(path, claimed, error);
+    if (!error) {
+      std::filesystem::remove_all(claimed, error);
+    }
   }
 }
 
