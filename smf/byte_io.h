@@ -34,12 +34,8 @@ inline int unread_byte(int byte, std::FILE *in) {
 }
 
 // Bytes copied straight from one stream's buffer into the other's are for
-// musl's streams alone, whose layout the build checks; here every byte
-// takes the calls above.
-inline std::uint32_t copy_buffered(std::uint32_t, std::FILE *, std::FILE *) {
-  return 0;
-}
-
+// musl's streams alone, whose layout the build checks; here no buffer is
+// handed over, and every byte takes the calls above.
 inline const unsigned char *buffered_input(std::FILE *, std::size_t &count) {
   count = 0;
   return nullptr;

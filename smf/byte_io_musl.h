@@ -94,57 +94,6 @@ inline int unread_buffered_byte(int byte, std::FILE *in) {
   return std::ungetc(byte, in);
 }
 
-// The bytes `in`'s buffer holds unread, `count` of them, and the room
-// `out`'s has left: none for a line-buffered `out`, which must flush at a
-// newline. Bytes taken from the one or put into the other are then passed
-// over with take_input_bytes and put_output_bytes.
-template <typename Layout>
-inline const unsigned char *input_bytes(std::FILE *in, std::size_t &count) {
-  Layout *const stream = reinterpret_cast<Layout *>(in);
-  count = static_cast<std::size_t>(stream->rend - stream->rpos);
-  return stream->rpos;
-}
-
-template <typename Layout>
-inline unsigned char *output_room(std::FILE *out, std::size_t &room) {
-  Layout *const stream = reinterpret_cast<Layout *>(out);
-  room = stream->lbf == EOF
-             ? static_cast<std::size_t>(stream->wend - stream->wpos)
-             : 0;
-  return stream->wpos;
-}
-
-template <typename Layout>
-inline void take_input_bytes_of(std::FILE *in, std::size_t count) {
-  reinterpret_cast<Layout *>(in)->rpos += count;
-}
-
-template <typename Layout>
-inline void put_output_bytes_of(std::FILE *out, std::size_t count) {
-  reinterpret_cast<Layout *>(out)->wpos += count;
-}
-
-// Copies `count` bytes from `in`'s buffer into `out`'s when the one holds
-// them and the other has room, and returns how many it copied: all of
-// them, or none.
-template <typename Layout>
-inline std::uint32_t copy_buffered_bytes(std::uint32_t count, std::FILE *in,
-                                         std::FILE *out) {
-  std::size_t readable = 0;
-  std::size_t room = 0;
-  const unsigned char *const source = input_bytes<Layout>(in, readable);
-  unsigned char *const dest = output_room<Layout>(out, room);
-  if (readable < count || room < count) {
-    return 0;
-  }
-  for (std::uint32_t i = 0; i < count; ++i) {
-    dest[i] = source[i];
-  }
-  take_input_bytes_of<Layout>(in, count);
-  put_output_bytes_of<Layout>(out, count);
-  return count;
-}
-
 // Whether the library's streams move as `Layout` says, found on a stream
 // of its own whose buffer is known: a byte written and one read by the
 // library must leave the fields where musl leaves them, and a byte each
@@ -218,37 +167,48 @@ inline int write_byte(int byte, std::FILE *out) {
                           : putc_unlocked(byte, out);
 }
 
-inline std::uint32_t copy_buffered(std::uint32_t count, std::FILE *in,
-                                   std::FILE *out) {
-  return kMuslLayoutHolds ? copy_buffered_bytes<MuslStream>(count, in, out) : 0;
-}
-
 inline int unread_byte(int byte, std::FILE *in) {
   return kMuslLayoutHolds ? unread_buffered_byte<MuslStream>(byte, in)
                           : std::ungetc(byte, in);
 }
 
 // The streams' buffers themselves, for the bytes that go straight from one
-// into the other: none where the layout does not hold.
+// into the other: the bytes `in`'s buffer holds unread, `count` of them,
+// and the room `out`'s has left, none for a line-buffered `out` (which
+// must flush at a newline); none at all where the layout does not hold.
+// Bytes taken from the one or put into the other are then passed over
+// with take_input_bytes and put_output_bytes.
 inline const unsigned char *buffered_input(std::FILE *in, std::size_t &count) {
   count = 0;
-  return kMuslLayoutHolds ? input_bytes<MuslStream>(in, count) : nullptr;
+  if (!kMuslLayoutHolds) {
+    return nullptr;
+  }
+  const MuslStream *const stream = reinterpret_cast<const MuslStream *>(in);
+  count = static_cast<std::size_t>(stream->rend - stream->rpos);
+  return stream->rpos;
 }
 
 inline unsigned char *buffered_output(std::FILE *out, std::size_t &room) {
   room = 0;
-  return kMuslLayoutHolds ? output_room<MuslStream>(out, room) : nullptr;
+  if (!kMuslLayoutHolds) {
+    return nullptr;
+  }
+  const MuslStream *const stream = reinterpret_cast<const MuslStream *>(out);
+  if (stream->lbf == EOF) {
+    room = static_cast<std::size_t>(stream->wend - stream->wpos);
+  }
+  return stream->wpos;
 }
 
 inline void take_input_bytes(std::FILE *in, std::size_t count) {
   if (kMuslLayoutHolds) {
-    take_input_bytes_of<MuslStream>(in, count);
+    reinterpret_cast<MuslStream *>(in)->rpos += count;
   }
 }
 
 inline void put_output_bytes(std::FILE *out, std::size_t count) {
   if (kMuslLayoutHolds) {
-    put_output_bytes_of<MuslStream>(out, count);
+    reinterpret_cast<MuslStream *>(out)->wpos += count;
   }
 }
 

@@ -109,15 +109,15 @@ ResultCode copy_channel_message(std::FILE *in, std::FILE *out,
 void copy_channel_events(const unsigned char *from, std::size_t readable,
                          unsigned char *to, std::size_t room,
                          std::uint32_t run_end, TrackState &state) {
-  constexpr std::size_t kLongestDelta = 4;
+  constexpr std::size_t kLongestVarlen = kMaxVarlenBytes;
   TrackState run = state;
   while (run.bytes_read < run_end && readable >= kLongestChannelEvent &&
          room >= kLongestChannelEvent) {
     std::size_t delta = 0;
-    while (delta < kLongestDelta && (from[delta] & 0x80) != 0) {
+    while (delta < kLongestVarlen && (from[delta] & 0x80) != 0) {
       ++delta;
     }
-    if (delta == kLongestDelta) {
+    if (delta == kLongestVarlen) {
       break;
     }
     ++delta;

@@ -386,7 +386,7 @@ TEST(CopyChannelEvents, AgreesWithTheStreamOperations) {
                             << fast.bytes_read << " of " << to_hex(input);
     }
   }
-  // Each way of stopping was met.
+  // Stops with bytes and room to spare were met, so the check above ran.
   EXPECT_GT(stopped_early, 200);
 }
 

@@ -30,6 +30,8 @@ ResultCode copy_track(std::FILE *in, std::FILE *out);
 ResultCode write_be32(std::FILE *out, std::uint32_t value);
 
 // Track body: every byte passed through is counted in `state`.
+// A variable-length quantity has at most this many bytes.
+constexpr int kMaxVarlenBytes = 4;
 // Returns the decoded quantity, 0 to 2^28 - 1.
 ResultCode copy_varlen(std::FILE *in, std::FILE *out, TrackState &state);
 ResultCode copy_bytes(std::uint32_t count, std::FILE *in, std::FILE *out,
@@ -46,7 +48,7 @@ ResultCode copy_channel_message(std::FILE *in, std::FILE *out,
 
 // The longest channel event with its delta time: four bytes of delta time,
 // a status byte and two data bytes, read or written.
-constexpr std::size_t kLongestChannelEvent = 7;
+constexpr std::size_t kLongestChannelEvent = kMaxVarlenBytes + 3;
 
 // Copies whole channel events with their delta times from the `readable`
 // bytes at `from` into the `room` bytes at `to`, as copy_varlen and

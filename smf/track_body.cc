@@ -2,7 +2,25 @@
 
 namespace {
 
-constexpr int kMaxVarlenBytes = 4;
+// Copies `count` bytes straight from `in`'s buffer into `out`'s when the
+// one holds them and the other has room (see smf/byte_io.h), and returns
+// how many it copied: all of them, or none.
+std::uint32_t copy_buffered(std::uint32_t count, std::FILE *in,
+                            std::FILE *out) {
+  std::size_t readable = 0;
+  std::size_t room = 0;
+  const unsigned char *const from = buffered_input(in, readable);
+  unsigned char *const to = buffered_output(out, room);
+  if (readable < count || room < count) {
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    to[i] = from[i];
+  }
+  take_input_bytes(in, count);
+  put_output_bytes(out, count);
+  return count;
+}
 
 }  // namespace
 
