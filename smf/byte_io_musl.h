@@ -17,9 +17,10 @@
 // of the two (its internal stdio_impl.h), which touch only the stream's
 // buffer pointers and call the library when the buffer is empty, full, or
 // the byte ends a line of a line-buffered stream; with them, the byte a
-// running status pushes back goes into the buffer it came from, and an
-// event's data bytes go from one buffer into the other at once. Together
-// the last two took a fifth of the instructions of the copy in WebAssembly.
+// running status pushes back goes into the buffer it came from. The
+// copier is also handed the streams' buffers themselves, so that an
+// event's data bytes, and whole channel events, go from one into the other
+// at once.
 //
 // The leading fields of musl's struct _IO_FILE, as laid out in its
 // stdio_impl.h. Every stream the copier gets is made by the library's
