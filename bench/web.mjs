@@ -9,13 +9,14 @@
 //     the file button, against `xargs -P$(nproc)` over the CLI;
 //   - one 256 MiB file, chosen with the file button, against the CLI;
 //   - a folder of FOLDER_FILES (default 70,000) small files (examples'
-//     scale.mid), against `xargs -P$(nproc)` over the CLI: in Chromium
-//     dragged onto the page (DevTools' Input.dispatchDragEvent, read through
-//     the folder's handle in the walk worker, as a page opened from disk
-//     reads a drop); in Firefox and WebKit, whose drivers can neither choose
-//     a folder nor drag from disk, its files chosen all at once with the
-//     file button (WebDriver BiDi's input.setFiles; WebKitWebDriver's
-//     element send keys, one path a line).
+//     scale.mid), against `xargs -P$(nproc)` over the CLI, dragged onto the
+//     page: in Chromium through DevTools' Input.dispatchDragEvent (read
+//     through the folder's handle in the walk worker, as a page opened from
+//     disk reads a drop); in Firefox by a real drag from disk over its X
+//     server (its entries walked on the page's thread, web/test/display.mjs);
+//     in WebKit, whose drops give a page no file, its files chosen all at
+//     once with the file button (WebKitWebDriver's element send keys, one
+//     path a line).
 // A page's time runs from giving the files (the driver's call) until every
 // row is expanded; its own time, from the page's input event (the change of
 // the file input, or the drop) until then, by the page's clock.
@@ -30,10 +31,10 @@
 //   - the browser's memory (all its processes' resident set) at load, after
 //     eight 48 MiB results, and after "Clear".
 // In Firefox (ONLY=stalls): the longest gap between the page's frames
-// (requestAnimationFrame) while the folder's files, chosen all at once
-// with the file button, are taken in and copied, until every row is
-// expanded, and how many gaps were over 200 ms: the page's own tasks, and
-// the browser's between them (style, layout, its collectors), all count.
+// (requestAnimationFrame) while the folder, dragged onto the page from
+// disk, is read, taken in and copied, until every row is expanded, and how
+// many gaps were over 200 ms: the page's own tasks, and the browser's
+// between them (style, layout, its collectors), all count.
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built, and make_midi: cmake --build --preset release
 // --target make_midi; web/ needs `npm ci`). Work files go to
@@ -80,7 +81,7 @@ if (wanted('folder') || wanted('stalls')) {
   const tiny = readFileSync(join(root, 'examples/scale.mid'));
   for (let i = 0; i < folderCount; i++) writeFileSync(join(folder, `t${String(i).padStart(5, '0')}.mid`), tiny);
 }
-const folderFiles = wanted('folder') || (wanted('stalls') && browsers.includes('firefox')) ? readdirSync(folder).sort().map((n) => join(folder, n)) : [];
+const folderFiles = wanted('folder') && browsers.includes('webkit') ? readdirSync(folder).sort().map((n) => join(folder, n)) : [];
 const seconds = (start) => (Number(process.hrtime.bigint() - start) / 1e9);
 
 // The CLI over every file of a folder, as many at once as there are
@@ -217,6 +218,7 @@ async function giveFolder(page) {
   await watchGiven(page);
   const start = process.hrtime.bigint();
   if (engine === 'chromium') await dragFolder(page, folder);
+  else if (engine === 'firefox') await page.dragFiles([folder], { x: 200, y: 200 });
   else await choose(page, folderFiles);
   await allExpanded(page, folderCount);
   return [seconds(start), await ownTime(page)];
@@ -384,13 +386,13 @@ async function firefoxGaps() {
     };
     window.frames = requestAnimationFrame(frame);
   });
-  const [time] = await giveFiles(page, folderFiles);
+  const [time] = await giveFolder(page);
   const gaps = await page.evaluate(() => {
     cancelAnimationFrame(window.frames);
     return window.gaps;
   });
   const over = gaps.filter((gap) => gap > 200).sort((a, b) => b - a);
-  console.log(`firefox, ${folderCount} files chosen: every row expanded after ${time.toFixed(2)} s; ` +
+  console.log(`firefox, a folder of ${folderCount} files dragged: every row expanded after ${time.toFixed(2)} s; ` +
     `longest frame gap ${Math.max(...gaps).toFixed(0)} ms, ${over.length} over 200 ms` +
     `${over.length ? ` (${over.slice(0, 10).map((gap) => gap.toFixed(0)).join(', ')} ms)` : ''}`);
   await page.close();

@@ -3,10 +3,15 @@
 // through puppeteer-core, Firefox over WebDriver BiDi (puppeteer-core too),
 // or WebKitGTK's MiniBrowser over WebDriver (webkit.mjs). Each gives a
 // browser with newPage() and close(); a page has the calls of puppeteer's
-// Page that the suite makes.
+// Page that the suite makes. Firefox and WebKit run in a window, on an X
+// server of their own, where their pages also have dragFiles(paths,
+// { x, y }): a real drag of files and folders from disk onto the page's
+// point (x, y) (display.mjs), which their drivers cannot make, nor give a
+// file input a folder.
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { dragOnto, startDisplay } from './display.mjs';
 import { launchWebKit } from './webkit.mjs';
 
 export const engines = ['chromium', 'firefox', 'webkit'];
@@ -32,14 +37,47 @@ function findBrowser(name) {
 export async function launchBrowser(name, { profile, chromiumArgs = [], protocolTimeout } = {}) {
   if (!engines.includes(name)) throw new Error(`no engine ${name}: one of ${engines.join(', ')}`);
   if (name === 'webkit') return launchWebKit();
-  if (name === 'firefox') {
-    return puppeteer.launch({ browser: 'firefox', executablePath: findBrowser(name),
-      headless: true, userDataDir: profile, protocolTimeout });
-  }
+  if (name === 'firefox') return launchFirefox({ profile, protocolTimeout });
   const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-quic',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${profile}`, ...chromiumArgs];
   // Chromium will not start as root with its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: findBrowser(name), args, headless: true, protocolTimeout });
+}
+
+// Firefox in a window on its display, its pages able to take a real drag.
+async function launchFirefox({ profile, protocolTimeout }) {
+  const display = await startDisplay();
+  process.on('exit', display.stop);
+  let browser;
+  try {
+    browser = await puppeteer.launch({ browser: 'firefox', executablePath: findBrowser('firefox'),
+      headless: false, env: display.env, userDataDir: profile, protocolTimeout });
+  } catch (error) {
+    display.stop();
+    throw error;
+  }
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => {
+    const page = await newPage(...args);
+    page.dragFiles = async (paths, { x, y }) => {
+      // A drop goes to the tab in front.
+      await page.bringToFront();
+      const [left, top, window, screenWidth] = await page.evaluate(() => [mozInnerScreenX,
+        mozInnerScreenY, { x: screenX, y: screenY, width: outerWidth, height: outerHeight }, screen.width]);
+      const target = { x: Math.round(left + x), y: Math.round(top + y) };
+      await dragOnto({ env: display.env, paths, target, window, screenWidth });
+    };
+    return page;
+  };
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      display.stop();
+    }
+  };
+  return browser;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-# A drag source for the page's suite in WebKit: a small GTK 3 window that
-# offers the paths it is given as text/uri-list, as a file manager does,
-# so that a pointer driven over the X server (xdotool, see webkit.mjs)
-# drags real files and folders onto WebKitGTK by XDND.
+# A drag source for the page's suite in Firefox and WebKit: a small GTK 3
+# window that offers the paths it is given as text/uri-list, as a file
+# manager does, so that a pointer driven over the X server (xdotool, see
+# display.mjs) drags real files and folders onto the browser by XDND.
 #   drag-source.py X Y SECONDS PATH...
 # It shows itself at X, Y, prints "ready X Y WIDTH HEIGHT" once on the
 # screen, "sent" each time a target asks for the paths, "failed N" if the

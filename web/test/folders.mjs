@@ -11,18 +11,21 @@ import {
   downloadZip, runCli, rowsOf, hold, release, finalStates,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
+import { dropOnInput } from './display.mjs';
 
 const chromium = browserName === 'chromium';
 const example = () => readFileSync(join(examples, 'scale.mid'));
 
 // A folder given through the folder button. Chromium's driver sets it on
-// the button's input. WebKit's cannot: it sets a file input's files
-// itself, and a folder given so is a file of 0 bytes. There the folder is
-// dropped onto the button's input by a real drag over the X server, and
-// WebKit lists it as it does a folder its chooser gives (webkit.mjs).
+// the button's input. WebKit's and Firefox's cannot: WebKit's sets a file
+// input's files itself, and a folder given so is a file of 0 bytes;
+// Firefox's refuses a folder (WebDriver BiDi's input.setFiles fails). There
+// the folder is dropped onto the button's input by a real drag over the X
+// server, and the browser lists it as it does a folder its chooser gives
+// (display.mjs).
 async function chooseFolder(page, folder) {
   const input = await page.$('#folder');
-  if (webkit) await input.dropFiles(folder);
+  if (webkit || firefox) await dropOnInput(page, input, [folder]);
   else await input.uploadFile(folder);
 }
 
@@ -40,7 +43,8 @@ const dotWords = webkit ? ' This browser leaves out of a folder every file and f
 const otherFiles = (n) => (n === 1 ? '1 other file' : `${n} other files`);
 
 // Files and folders dropped on the page. Chromium: a drag through the
-// DevTools protocol, carrying the files themselves. WebKit: a real drag of
+// DevTools protocol, carrying the files themselves. Firefox: a real drag
+// of them from disk over the X server (display.mjs). WebKit: a real drag of
 // files over the X server reaches the page, but WebKitGTK gives the page
 // its text/uri-list alone and none of its files (this WebKitGTK, 2.50,
 // lets no page see a file dropped on it). So the page's drop handler
@@ -49,6 +53,10 @@ const otherFiles = (n) => (n === 1 ? '1 other file' : `${n} other files`);
 // a folder's entry (webkitGetAsEntry) is then WebKit's own
 // FileSystemDirectoryEntry of the folder on disk, which the page walks.
 async function dropOnPage(page, paths) {
+  if (firefox) {
+    await page.dragFiles(paths, { x: 200, y: 200 });
+    return;
+  }
   if (webkit) {
     await page.evaluate(() => {
       const input = Object.assign(document.createElement('input'), { type: 'file', multiple: true, id: 'suite-drop' });
@@ -104,13 +112,8 @@ describe('folders', () => {
     ['tree/top.kar', 'tree/top-expanded.kar'],
   ];
 
-  test('a chosen folder gives every MIDI file inside, and the ZIP keeps its folders', async (t) => {
+  test('a chosen folder gives every MIDI file inside, and the ZIP keeps its folders', async () => {
     const { page } = await openPage(serverUrl);
-    if (firefox) {
-      t.skip('WebDriver BiDi in this Firefox refuses a folder for a file input (setFiles fails)');
-      await page.close();
-      return;
-    }
     await chooseFolder(page, makeTree());
     await waitForRows(page, 3);
     const rows = await page.$$eval('#results tbody tr', (all) => all.map((r) =>
@@ -125,11 +128,7 @@ describe('folders', () => {
 });
 
 describe('folders dragged onto the page opened from disk', () => {
-  test('a real folder dropped gives its MIDI files, each as the command line does', async (t) => {
-    if (firefox) {
-      t.skip('Firefox\'s driver cannot drag files from disk onto a page');
-      return;
-    }
+  test('a real folder dropped gives its MIDI files, each as the command line does', async () => {
     const { page } = await openPage(pathToFileURL(pagePath).href);
     const tree = collectionTree();
     await dropOnPage(page, [tree, join(examples, 'scale.mid')]);
@@ -146,9 +145,10 @@ describe('folders dragged onto the page opened from disk', () => {
       // page says the browser may have left names out.
       assert.match(words, /^4 MIDI files found, 2 other files skipped\. This browser leaves out .* there may be more\./);
     } else {
-      // WebKit gives its entries from disk too, which list every name but
-      // the companion "._theme.mid", and the page says it may hide some.
-      assert.equal(words, `4 MIDI files found, 1 other file skipped.${dotWords}`);
+      // Firefox and WebKit give their entries from disk too. Firefox's
+      // list every name; WebKit's every name but the companion
+      // "._theme.mid", and the page says it may hide some.
+      assert.equal(words, `4 MIDI files found, ${otherFiles(listed('._theme.mid') ? 2 : 1)} skipped.${dotWords}`);
     }
     const { entries } = await downloadZip(page);
     assert.deepEqual(Object.keys(entries), ['My MIDI/Folk/Ballads/theme-expanded.mid',
@@ -158,11 +158,7 @@ describe('folders dragged onto the page opened from disk', () => {
     await page.close();
   });
 
-  test('a chosen folder with no MIDI file says so, and the ZIP of one folder is named after it', async (t) => {
-    if (firefox) {
-      t.skip('Firefox\'s driver cannot choose a folder for a file input');
-      return;
-    }
+  test('a chosen folder with no MIDI file says so, and the ZIP of one folder is named after it', async () => {
     const { page } = await openPage(pathToFileURL(pagePath).href);
     const empty = join(mkdtempSync(join(work, 'empty-')), 'Only notes');
     mkdirSync(empty);
@@ -210,11 +206,7 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
   for (const from of ['served', 'from disk']) {
     const url = () => (from === 'served' ? serverUrl : pathToFileURL(pagePath).href);
 
-    test(`${from}: the folder button takes every file, though the browser has a folder picker`, async (t) => {
-      if (firefox) {
-        t.skip('Firefox\'s driver cannot choose a folder for a file input');
-        return;
-      }
+    test(`${from}: the folder button takes every file, though the browser has a folder picker`, async () => {
       const { page } = await openPage(url());
       const tree = oddTree();
       if (chromium) {
@@ -246,11 +238,7 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       await page.close();
     });
 
-    test(`${from}: a dropped folder gives every file, or the page says the browser hid some and how to give them`, async (t) => {
-      if (firefox) {
-        t.skip('Firefox\'s driver cannot drag files from disk onto a page');
-        return;
-      }
+    test(`${from}: a dropped folder gives every file, or the page says the browser hid some and how to give them`, async () => {
       const { page } = await openPage(url());
       const tree = oddTree();
       // Held back, the run cannot end (and be announced) before the words
@@ -262,9 +250,10 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       // Told to a screen reader too, before the run ends.
       assert.equal(await page.$eval('#announce', (p) => p.textContent), await page.$eval('#intake', (p) => p.textContent));
       await release(page);
-      if (from === 'served' || webkit) {
+      if (from === 'served' || !chromium) {
         // A dropped folder's entries list them all; Chromium gives them to
-        // a served page only, WebKit to a page opened from disk too.
+        // a served page only, Firefox and WebKit to a page opened from
+        // disk too.
         await waitForRows(page, oddPaths.length);
         assert.deepEqual(sorted(await rowsOf(page)), oddPaths);
         assert.equal(await page.$eval('#intake', (p) => p.textContent),
@@ -398,11 +387,7 @@ describe('Cancel while a folder is read', () => {
 // it says works. Chromium lists them, and the page says nothing of them.
 describe('a folder holding a name that begins with a dot', () => {
   for (const how of ['chosen', 'dropped']) {
-    test(`${how}: gives it, or the page says the browser leaves such names out and how to give them`, async (t) => {
-      if (firefox) {
-        t.skip(`Firefox's driver cannot ${how === 'chosen' ? 'choose a folder for a file input' : 'drag files from disk onto a page'}`);
-        return;
-      }
+    test(`${how}: gives it, or the page says the browser leaves such names out and how to give them`, async () => {
       const { page } = await openPage(serverUrl);
       const tree = join(mkdtempSync(join(work, 'dot-')), 'Dots');
       mkdirSync(join(tree, '.hidden'), { recursive: true });
@@ -493,14 +478,14 @@ async function assertNoFileSaid(page, what) {
 }
 
 // A real drag of files from outside the browser, over the X server the
-// suite's WebKit runs on (Chromium and Firefox run headless here). This
-// WebKitGTK gives the page only the drop's text/uri-list and text/html
-// (their data withheld), none of its files: the page says so, and which
-// buttons take them.
+// suite's Firefox and WebKit run on (Chromium runs headless here). Firefox
+// gives the page the files dropped. This WebKitGTK gives the page only the
+// drop's text/uri-list and text/html (their data withheld), none of its
+// files: the page says so, and which buttons take them.
 describe('a real drag of files from outside the browser onto the page', () => {
   test('gives them, or says that the browser gave none and how to give them', async (t) => {
-    if (!webkit) {
-      t.skip(`the suite drags over a display in WebKit only (${browserName} runs headless)`);
+    if (chromium) {
+      t.skip('the suite drags over a display in Firefox and WebKit only (Chromium runs headless)');
       return;
     }
     const { page } = await openPage(serverUrl);
@@ -509,8 +494,10 @@ describe('a real drag of files from outside the browser onto the page', () => {
     await page.waitForFunction(() => document.getElementById('intake').textContent !== ''
       && !/…/.test(document.getElementById('intake').textContent));
     const words = await page.$eval('#intake', (p) => p.textContent);
-    if (/^[1-9][\d,]* MIDI files? found/.test(words)) {
-      // A WebKit that gives a page the files dropped.
+    const given = /^[1-9][\d,]* MIDI files? found/.test(words);
+    if (firefox) assert.ok(given, words);
+    if (given) {
+      // Firefox, or a WebKit that gives a page the files dropped.
       await waitForRows(page, 4);
       assert.deepEqual((await rowsOf(page)).map((row) => row.name),
         ['My MIDI/Folk/Ballads/theme.mid', 'My MIDI/bad.mid', 'My MIDI/song.kar', 'scale.mid']);

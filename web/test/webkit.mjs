@@ -4,13 +4,12 @@
 // runs in all three engines. What the driver cannot give (the requests a
 // page makes, its accessibility tree) throws, and the tests that need it
 // say so and skip. What it cannot give a file input, a folder, is given by
-// a real drag of the folder over the X server (dropFiles below).
-import { execFileSync, spawn } from 'node:child_process';
+// a real drag of the folder over the X server (display.mjs).
+import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { createServer } from 'node:net';
 import { Builder, Key } from 'selenium-webdriver';
+import { dragOnto, startDisplay } from './display.mjs';
 
 const miniBrowsers = ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
   '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
@@ -64,40 +63,6 @@ class Handle {
     await this.element.sendKeys(paths.join('\n'));
   }
 
-  // Files and folders dropped onto this file input by a real drag: the
-  // driver sets a file input's files itself, so a folder given that way is
-  // a file of 0 bytes, never listed; dropped onto the input, WebKit lists a
-  // folder (webkitdirectory) as its folder chooser does, and the input
-  // tells the page (`change`). While the drag is under way the input
-  // covers the page, and its drag events go no further than the input, so
-  // that the page's own drop handling (a drop anywhere on the window) does
-  // not take them. Resolves once the input has told the page.
-  async dropFiles(...paths) {
-    await this.page.evaluate((input) => {
-      window.__suiteDropped = false;
-      window.__suiteDropStyle = input.getAttribute('style');
-      input.setAttribute('style', 'position: fixed; inset: 0; width: 100vw; height: 100vh; z-index: 2147483647');
-      window.__suiteDropStop = (event) => event.stopPropagation();
-      for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
-        input.addEventListener(type, window.__suiteDropStop);
-      }
-      input.addEventListener('change', () => { window.__suiteDropped = true; }, { once: true });
-    }, this);
-    try {
-      const [width, height] = await this.page.evaluate(() => [innerWidth, innerHeight]);
-      await this.page.dragFiles(paths, { x: Math.floor(width / 2), y: Math.floor(height / 2) });
-      await this.page.waitForFunction(() => window.__suiteDropped, { timeout: 30000 });
-    } finally {
-      await this.page.evaluate((input) => {
-        for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
-          input.removeEventListener(type, window.__suiteDropStop);
-        }
-        if (window.__suiteDropStyle === null) input.removeAttribute('style');
-        else input.setAttribute('style', window.__suiteDropStyle);
-      }, this);
-    }
-  }
-
   async hover() {
     await this.page.evaluate((element) => element.scrollIntoView({ block: 'center' }), this);
     await this.page.driver.actions().move({ origin: this.element }).perform();
@@ -111,12 +76,6 @@ class Handle {
     return this.page.evaluate(fn, this, ...args);
   }
 }
-
-// The drag source (drag-source.py) runs on the system's Python, which has
-// GTK's bindings (python3-gi, gir1.2-gtk-3.0); the pointer is driven with
-// xdotool (XTest). Each of them is given a time limit well below a test's.
-const dragSource = join(dirname(fileURLToPath(import.meta.url)), 'drag-source.py');
-const python = process.env.SMFEXPAND_GTK_PYTHON || '/usr/bin/python3';
 
 class Page {
   constructor(driver, service, env) {
@@ -203,78 +162,14 @@ class Page {
   }
 
   // A real drag and drop of files and folders onto the page, at the point
-  // (x, y) of its viewport, as a file manager makes one: a drag source
-  // beside the browser's window offers their file URLs (text/uri-list),
-  // and the pointer, driven over the X server, carries them onto the
-  // page, where WebKitGTK takes the drop by XDND. Resolves once the drag
-  // source has seen the drag end on a target that asked for the files.
+  // (x, y) of its viewport (display.mjs).
   async dragFiles(paths, { x, y }) {
     const rect = await this.driver.manage().window().getRect();
-    const [innerWidth, innerHeight] = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+    const [innerWidth, innerHeight, screenWidth] = await this.evaluate(() =>
+      [window.innerWidth, window.innerHeight, window.screen.width]);
     // The viewport fills the window below the browser's own bar.
     const target = { x: rect.x + rect.width - innerWidth + x, y: rect.y + rect.height - innerHeight + y };
-    const pointer = (...args) => execFileSync('xdotool', args.map(String),
-      { env: this.env, timeout: 5000, killSignal: 'SIGKILL', stdio: ['ignore', 'ignore', 'pipe'] });
-    // The drag source goes beside the window, or below it where the
-    // screen has no room beside.
-    const screenWidth = await this.evaluate(() => window.screen.width);
-    const at = rect.x + rect.width + 200 <= screenWidth ? [rect.x + rect.width + 20, rect.y + 20]
-      : [rect.x + 20, rect.y + rect.height + 20];
-    const source = spawn(python, [dragSource, ...at, 25, ...paths],
-      { env: this.env, stdio: ['ignore', 'pipe', 'pipe'], timeout: 30000, killSignal: 'SIGKILL' });
-    let said = '';
-    let errors = '';
-    let held = false;
-    const lookers = new Set();
-    source.stdout.on('data', (chunk) => {
-      said = (said + chunk).slice(-65536);
-      for (const look of [...lookers]) look();
-    });
-    source.stderr.on('data', (chunk) => { errors = (errors + chunk).slice(-4000); });
-    const told = (pattern) => new Promise((done, failed) => {
-      const look = () => {
-        const found = said.match(pattern);
-        if (found) {
-          lookers.delete(look);
-          done(found);
-        }
-      };
-      lookers.add(look);
-      source.on('exit', (code) => failed(new Error(`the drag source stopped (${code}) before ${pattern}: ${said} ${errors}`)));
-      look();
-    });
-    try {
-      const [, sx, sy, sw, sh] = (await told(/ready (\d+) (\d+) (\d+) (\d+)\n/)).map(Number);
-      const start = { x: sx + Math.floor(sw / 2), y: sy + Math.floor(sh / 2) };
-      const ended = told(/\bend\n/);
-      ended.catch(() => {});
-      pointer('mousemove', start.x, start.y);
-      pointer('mousedown', 1);
-      held = true;
-      // A drag starts once the pointer has moved far enough with the
-      // button held; the target answers each position it is told.
-      for (let step = 1; step <= 20; step++) {
-        pointer('mousemove', Math.round(start.x + (target.x - start.x) * step / 20),
-          Math.round(start.y + (target.y - start.y) * step / 20));
-        await sleep(30);
-      }
-      for (let step = 1; step <= 5; step++) {
-        pointer('mousemove', target.x + step, target.y);
-        await sleep(50);
-      }
-      pointer('mouseup', 1);
-      held = false;
-      await ended;
-      if (/\bfailed\b/.test(said) || !/\bsent\n/.test(said)) {
-        throw new Error(`the drop took no files: ${said} ${errors}`);
-      }
-      // It quits a moment after the drag ends.
-      await Promise.race([new Promise((done) => source.on('exit', done)), sleep(2000)]);
-    } finally {
-      // No button is left held for the next test.
-      if (held) pointer('mouseup', 1);
-      source.kill('SIGKILL');
-    }
+    await dragOnto({ env: this.env, paths, target, window: rect, screenWidth });
   }
 
   async addScriptTag({ content }) {
@@ -289,28 +184,6 @@ class Page {
     await this.driver.quit().catch(() => {});
     this.service.kill('SIGKILL');
   }
-}
-
-// An X server of the suite's own (Xvfb), so that no window opens on the
-// user's screen; with no Xvfb, the display the suite was given.
-async function startDisplay() {
-  const found = (process.env.PATH || '').split(':').map((dir) => join(dir, 'Xvfb'))
-    .find((path) => existsSync(path));
-  if (!found) {
-    if (process.env.DISPLAY) return { env: process.env, stop() {} };
-    throw new Error('no Xvfb on PATH (package xvfb) and no DISPLAY');
-  }
-  const server = spawn(found, ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1600x1200x24'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((done, failed) => {
-    let text = '';
-    server.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) done(text.trim());
-    });
-    server.on('exit', (code) => failed(new Error(`Xvfb stopped (${code})`)));
-  });
-  return { env: { ...process.env, DISPLAY: `:${display}` }, stop: () => server.kill('SIGKILL') };
 }
 
 // Each page is a browser of its own: WebKitWebDriver holds one session.
