@@ -4,7 +4,7 @@
 // "._" companions, which hold a file's attributes, not MIDI. A part of a
 // drop that cannot be read fails alone, as a row of its own.
 import { midiName } from './names.js';
-import { sortInSlices } from './slices.js';
+import { afterNextTurn, pacer, sortInSlices } from './slices.js';
 
 // `folders`: the names of the folders given (a drop may hold several).
 // `hidden`: a folder was read through its handle, whose listing in
@@ -18,15 +18,11 @@ export function newIntake() {
   return { items: [], skipped: 0, failed: [], folders: [], hidden: false, others: 0 };
 }
 
-const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
-
 // A folder's entries or handles in name order, each name read once: a
 // name is a call into the browser, and sorting tens of thousands through
-// it (twice a comparison) held the page's thread for a long time.
-function inNameOrder(children) {
-  return children.map((child) => ({ name: child.name, child }))
-    .sort((a, b) => byName(a.name, b.name)).map(({ child }) => child);
-}
+// it (twice a comparison) held the page's thread for a long time; they
+// are read and sorted a slice at a time (timing as sortInSlices').
+const inNameOrder = (children, timing) => sortInSlices(children, (child) => child.name, timing);
 
 function wanted(name) {
   return midiName.test(name) && !name.startsWith('._');
@@ -49,12 +45,13 @@ function relativePath(file) {
 
 // The files of the folder button, with their paths inside it, in path
 // order. A list of tens of thousands is taken a slice of time at a time
-// (about 12 ms, then the page's thread is given back), `found` given each
+// (about 12 ms, then the page's thread is given back until its next turn,
+// slices.js), `found` given each
 // MIDI file as it is taken, and sorted a slice at a time too (slices.js);
 // once `signal` is aborted, the taking stops.
 // `timing`: sliceMs, now and later, as slicedLoop's (the tests script them).
 export async function fromFolderPicker(files, found = () => {}, signal = undefined,
-  { sliceMs = 12, now = () => performance.now(), later = () => new Promise((next) => setTimeout(next, 0)) } = {}) {
+  { sliceMs = 12, now = () => performance.now(), later = afterNextTurn } = {}) {
   const intake = newIntake();
   for (let i = 0; i < files.length && !signal?.aborted;) {
     if (i > 0) await later();
@@ -88,8 +85,12 @@ function readEntries(reader) {
   return new Promise((done, failed) => reader.readEntries(done, failed));
 }
 
-// A folder as webkitGetAsEntry gives it (Firefox, WebKit).
-async function walkEntry(intake, entry, prefix, alone, found, signal) {
+// A folder as webkitGetAsEntry gives it (Firefox, WebKit), walked on the
+// page's thread: the thread is given back a slice of time at a time
+// (`pause`, slices.js; `timing` as sortInSlices'), since an entry's file
+// may come back at once, without a frame between (in Firefox, taking
+// 70,000 in turn held the thread for up to 750 ms at a time).
+async function walkEntry(intake, entry, prefix, alone, found, signal, pause, timing) {
   const path = prefix + entry.name;
   if (signal?.aborted) return;
   try {
@@ -108,9 +109,12 @@ async function walkEntry(intake, entry, prefix, alone, found, signal) {
     const children = [];
     for (let batch = await readEntries(reader); batch.length && !signal?.aborted;
       batch = await readEntries(reader)) {
-      children.push(...batch);
+      for (const child of batch) children.push(child);
     }
-    for (const child of inNameOrder(children)) await walkEntry(intake, child, path + '/', false, found, signal);
+    for (const child of await inNameOrder(children, timing)) {
+      await walkEntry(intake, child, path + '/', false, found, signal, pause, timing);
+      await pause();
+    }
   } catch (error) {
     intake.failed.push({ path, error });
   }
@@ -138,7 +142,9 @@ async function walkHandle(intake, handle, prefix, alone, found, signal) {
       if (signal?.aborted) return;
       children.push(child);
     }
-    for (const child of inNameOrder(children)) await walkHandle(intake, child, path + '/', false, found, signal);
+    for (const child of await inNameOrder(children)) {
+      await walkHandle(intake, child, path + '/', false, found, signal);
+    }
   } catch (error) {
     intake.failed.push({ path, error });
   }
@@ -172,7 +178,8 @@ export function addIntake(intake, part) {
 // (Chromium, for a page opened from disk), through its handle, read by
 // `readHandle(handle, found)`, which gives its intake and may leave names
 // out (see newIntake). Once `signal` is aborted, the reading stops.
-export function fromDrop(transfer, readHandle = fromFolderHandle) {
+// `timing`: how the walk of entries gives the thread back (walkEntry).
+export function fromDrop(transfer, readHandle = fromFolderHandle, timing = {}) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
   const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
   const folders = entries.map((entry) => Boolean(entry && entry.isDirectory));
@@ -187,10 +194,11 @@ export function fromDrop(transfer, readHandle = fromFolderHandle) {
   const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
   const read = async (found = () => {}, signal = undefined) => {
     const intake = newIntake();
+    const pause = pacer(timing);
     for (let i = 0; i < files.length && !signal?.aborted; i++) {
       if (folders[i]) {
         const part = newIntake();
-        await walkEntry(part, entries[i], '', true, found, signal);
+        await walkEntry(part, entries[i], '', true, found, signal, pause, timing);
         const refused = part.failed.length === 1 && part.failed[0].path === entries[i].name;
         const handle = refused ? await handles[i] : null;
         if (handle) addIntake(intake, { ...await readHandle(handle, found, signal), hidden: true });

@@ -1,12 +1,33 @@
+// Calls `next` once the browser has drawn its next frame, or after 100 ms
+// where it draws none (a page out of view, a worker): the turn a loop's
+// next slice waits for. Firefox draws no frame while tasks come one after
+// another: two loops of 12 ms slices, each going on at its next task,
+// drew a frame every 85 ms, and a dropped folder of 70,000 files taken in
+// and copied so held its frames up to 1.3 s. Each slice waiting for a
+// frame leaves the browser its turn.
+export function nextTurn(next) {
+  let called = false;
+  const go = () => {
+    if (called) return;
+    called = true;
+    clearTimeout(fallback);
+    setTimeout(next, 0);
+  };
+  const fallback = setTimeout(go, 100);
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(go);
+}
+// The same as a promise.
+export const afterNextTurn = () => new Promise(nextTurn);
+
 // Work done a slice of time at a time (about 12 ms, then the page's thread
-// is given back until the next task), so that tens of thousands of items
+// is given back until its next turn), so that tens of thousands of items
 // never hold up the page.
 //   more()       whether an item is left
 //   step()       does one item
 //   afterSlice() runs after each slice, the last one included
 // The returned function starts the loop, and does nothing while it runs.
 export function slicedLoop({ more, step, afterSlice = () => {}, sliceMs = 12,
-  now = () => performance.now(), later = (next) => setTimeout(next, 0) }) {
+  now = () => performance.now(), later = nextTurn }) {
   let running = false;
   const slice = () => {
     const until = now() + sliceMs;
@@ -49,21 +70,32 @@ export function inBatches({ count, take, send, ...timing }) {
   return { stop: () => { stopped = true; } };
 }
 
-// `items` sorted by `key(item)` (a string, in code unit order, stably),
-// a slice of time at a time: runs of `run` items sorted alone, then
-// merged in pairs, the thread given back whenever a slice is spent (one
-// sort of 66,000 paths held it 150 ms). Timing as slicedLoop's, but
-// `later()` gives a promise.
-export async function sortInSlices(items, key, { run = 1024, sliceMs = 12, now = () => performance.now(),
-  later = () => new Promise((next) => setTimeout(next, 0)) } = {}) {
-  const order = (x, y) => (x.key < y.key ? -1 : x.key > y.key ? 1 : 0);
-  let from = items.map((item) => ({ key: key(item), item }));
+// For work done in an async function a slice at a time: `await pause()`
+// between its items gives the thread back (`later()`) once a slice of
+// `sliceMs` is spent since it was last given back, and goes on at once
+// before. Timing as slicedLoop's, but `later()` gives a promise.
+export function pacer({ sliceMs = 12, now = () => performance.now(), later = afterNextTurn } = {}) {
   let until = now() + sliceMs;
-  const pause = async () => {
+  return async () => {
     if (now() < until) return;
     await later();
     until = now() + sliceMs;
   };
+}
+
+// `items` sorted by `key(item)` (a string, in code unit order, stably),
+// a slice of time at a time: the keys read, runs of `run` items sorted
+// alone, then merged in pairs, the thread given back whenever a slice is
+// spent (one sort of 66,000 paths held it 150 ms; a key may be a call
+// into the browser, a dropped entry's name). Timing as pacer's.
+export async function sortInSlices(items, key, { run = 1024, ...timing } = {}) {
+  const order = (x, y) => (x.key < y.key ? -1 : x.key > y.key ? 1 : 0);
+  const pause = pacer(timing);
+  let from = new Array(items.length);
+  for (let i = 0; i < items.length; i++) {
+    from[i] = { key: key(items[i]), item: items[i] };
+    if ((i & 255) === 255) await pause();
+  }
   for (let at = 0; at < from.length; at += run) {
     const part = from.slice(at, at + run).sort(order);
     for (let i = 0; i < part.length; i++) from[at + i] = part[i];

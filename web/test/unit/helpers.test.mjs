@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createQueue } from '../../src/queue.js';
-import { inBatches, slicedLoop, sortInSlices } from '../../src/slices.js';
+import { inBatches, nextTurn, slicedLoop, sortInSlices } from '../../src/slices.js';
 import { workerMaker } from '../../src/workers.js';
 
 test('the queue gives its items first in, first out, takes one back to the front, and drains', () => {
@@ -25,6 +25,34 @@ test('the queue gives its items first in, first out, takes one back to the front
   assert.equal(queue.shift(), 'y');
   queue.unshift('z');
   assert.deepEqual(queue.drain(), ['z']);
+});
+
+test('a loop\'s next turn comes after the browser\'s next frame, or after 100 ms without one', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const frames = [];
+  globalThis.requestAnimationFrame = (callback) => frames.push(callback);
+  t.after(() => { delete globalThis.requestAnimationFrame; });
+  let turns = 0;
+  nextTurn(() => { turns += 1; });
+  t.mock.timers.tick(50);
+  assert.equal(turns, 0, 'it went on before a frame');
+  // The frame is drawn: the turn comes at the task after it, once.
+  frames.shift()();
+  assert.equal(turns, 0, 'it went on inside the frame');
+  t.mock.timers.tick(0);
+  assert.equal(turns, 1);
+  t.mock.timers.tick(200);
+  assert.equal(turns, 1, 'it went on twice');
+  // No frame is drawn (a page out of view): it goes on after 100 ms.
+  nextTurn(() => { turns += 1; });
+  t.mock.timers.tick(99);
+  assert.equal(turns, 1);
+  t.mock.timers.tick(1);
+  t.mock.timers.tick(0);
+  assert.equal(turns, 2);
+  frames.shift()();
+  t.mock.timers.tick(10);
+  assert.equal(turns, 2, 'the late frame gave another turn');
 });
 
 test('the loop works a slice of time at a time, tells after each slice, and never runs twice at once', () => {

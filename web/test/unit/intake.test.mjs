@@ -155,6 +155,33 @@ test('a dropped folder\'s entries are read until the browser gives no more, batc
   assert.equal(read.folder, 'many');
 });
 
+test('a dropped folder is walked a slice at a time, the page\'s thread given back between', async () => {
+  // Each file comes back at once, as Firefox gives an entry's file; each
+  // look at the clock takes a millisecond of a 12 ms slice.
+  let clock = 0;
+  const found = [];
+  const between = [];  // the files found by each time the thread was given back
+  const timing = { sliceMs: 12, now: () => clock++, later: async () => { between.push(found.length); } };
+  const names = Array.from({ length: 300 }, (_, i) => `t${String(299 - i).padStart(3, '0')}.mid`);
+  const folder = { isFile: false, isDirectory: true, name: 'many', createReader: () => {
+    let given = false;
+    return { readEntries: (done) => {
+      done(given ? [] : names.map((name) => asEntry([name])));
+      given = true;
+    } };
+  } };
+  const read = fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => folder, getAsFile: () => null }] },
+    undefined, timing);
+  const intake = await read((item) => found.push(item.path));
+  assert.deepEqual(intake.items.map((item) => item.path), [...names].sort().map((name) => `many/${name}`));
+  assert.equal(found.length, 300);
+  // Given back all along the walk, never more than a slice's files apart.
+  const walked = between.filter((n) => n > 0);
+  assert.ok(walked.length >= 20, `given back ${walked.length} times during the walk: ${between}`);
+  const steps = walked.map((n, i) => n - (walked[i - 1] ?? 0));
+  assert.ok(Math.max(...steps) <= 12, `up to ${Math.max(...steps)} files between: ${steps}`);
+});
+
 test('the ZIP is named after a folder dropped alone, never after one dropped beside files', () => {
   const cases = [
     [drop({}, 'x.mid').items.slice(0, 1), 'tree'],
