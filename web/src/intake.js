@@ -45,10 +45,9 @@ function relativePath(file) {
 
 // The files of the folder button, with their paths inside it, in path
 // order. A list of tens of thousands is taken a slice of time at a time
-// (about 12 ms, then the page's thread is given back until its next turn,
-// slices.js), `found` given each
-// MIDI file as it is taken, and sorted a slice at a time too (slices.js);
-// once `signal` is aborted, the taking stops.
+// (about 12 ms, then the page's thread is given back until its next turn),
+// `found` given each MIDI file as it is taken, and sorted a slice at a time
+// too (slices.js); once `signal` is aborted, the taking stops.
 // `timing`: sliceMs, now and later, as slicedLoop's (the tests script them).
 export async function fromFolderPicker(files, found = () => {}, signal = undefined,
   { sliceMs = 12, now = () => performance.now(), later = afterNextTurn } = {}) {
@@ -88,8 +87,8 @@ function readEntries(reader) {
 // A folder as webkitGetAsEntry gives it (Firefox, WebKit), walked on the
 // page's thread: the thread is given back a slice of time at a time
 // (`pause`, slices.js; `timing` as sortInSlices'), since an entry's file
-// may come back at once, without a frame between (in Firefox, taking
-// 70,000 in turn held the thread for up to 750 ms at a time).
+// may come back at once (Firefox took 70,000 in turn in 650 ms, and drew
+// no frame for up to 238 ms of it).
 async function walkEntry(intake, entry, prefix, alone, found, signal, pause, timing) {
   const path = prefix + entry.name;
   if (signal?.aborted) return;

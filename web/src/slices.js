@@ -2,9 +2,9 @@
 // where it draws none (a page out of view, a worker): the turn a loop's
 // next slice waits for. Firefox draws no frame while tasks come one after
 // another: two loops of 12 ms slices, each going on at its next task,
-// drew a frame every 85 ms, and a dropped folder of 70,000 files taken in
-// and copied so held its frames up to 1.3 s. Each slice waiting for a
-// frame leaves the browser its turn.
+// drew a frame only every 85 ms, and a chain of tiny tasks (an entry's
+// file, a message) every 51 to 85 ms. Each slice waiting for a frame
+// leaves the browser its turn.
 export function nextTurn(next) {
   let called = false;
   const go = () => {
