@@ -1,11 +1,15 @@
 // Calls `next` once the browser has drawn its next frame, or after 100 ms
-// where it draws none (a page out of view, a worker): the turn a loop's
-// next slice waits for. Firefox draws no frame while tasks come one after
-// another: two loops of 12 ms slices, each going on at its next task,
-// drew a frame only every 85 ms, and a chain of tiny tasks (an entry's
-// file, a message) every 51 to 85 ms. Each slice waiting for a frame
-// leaves the browser its turn.
+// where it draws none (a page out of view): the turn a loop's next slice
+// waits for. Firefox draws no frame while tasks come one after another:
+// two loops of 12 ms slices, each going on at its next task, drew a frame
+// only every 85 ms, and a chain of tiny tasks (an entry's file, a message)
+// every 51 to 85 ms. Each slice waiting for a frame leaves the browser its
+// turn. A worker draws no frame: there, the next task is the next turn.
 export function nextTurn(next) {
+  if (typeof requestAnimationFrame !== 'function') {
+    setTimeout(next, 0);
+    return;
+  }
   let called = false;
   const go = () => {
     if (called) return;
@@ -14,7 +18,7 @@ export function nextTurn(next) {
     setTimeout(next, 0);
   };
   const fallback = setTimeout(go, 100);
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(go);
+  requestAnimationFrame(go);
 }
 // The same as a promise.
 export const afterNextTurn = () => new Promise(nextTurn);

@@ -29,10 +29,16 @@ test('the queue gives its items first in, first out, takes one back to the front
 
 test('a loop\'s next turn comes after the browser\'s next frame, or after 100 ms without one', (t) => {
   t.mock.timers.enable({ apis: ['setTimeout'] });
+  let turns = 0;
+  // Where no frame is ever drawn (a worker), at the next task.
+  nextTurn(() => { turns += 1; });
+  assert.equal(turns, 0);
+  t.mock.timers.tick(0);
+  assert.equal(turns, 1, 'a worker waited for a frame');
+  turns = 0;
   const frames = [];
   globalThis.requestAnimationFrame = (callback) => frames.push(callback);
   t.after(() => { delete globalThis.requestAnimationFrame; });
-  let turns = 0;
   nextTurn(() => { turns += 1; });
   t.mock.timers.tick(50);
   assert.equal(turns, 0, 'it went on before a frame');
