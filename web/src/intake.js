@@ -4,7 +4,7 @@
 // "._" companions, which hold a file's attributes, not MIDI. A part of a
 // drop that cannot be read fails alone, as a row of its own.
 import { midiName } from './names.js';
-import { afterNextTurn, pacer, sortInSlices } from './slices.js';
+import { pacer, sortInSlices } from './slices.js';
 
 // `folders`: the names of the folders given (a drop may hold several).
 // `hidden`: a folder was read through its handle, whose listing in
@@ -48,21 +48,18 @@ function relativePath(file) {
 // (about 12 ms, then the page's thread is given back until its next turn),
 // `found` given each MIDI file as it is taken, and sorted a slice at a time
 // too (slices.js); once `signal` is aborted, the taking stops.
-// `timing`: sliceMs, now and later, as slicedLoop's (the tests script them).
-export async function fromFolderPicker(files, found = () => {}, signal = undefined,
-  { sliceMs = 12, now = () => performance.now(), later = afterNextTurn } = {}) {
+// `timing`: as pacer's (the tests script it).
+export async function fromFolderPicker(files, found = () => {}, signal = undefined, timing = {}) {
   const intake = newIntake();
-  for (let i = 0; i < files.length && !signal?.aborted;) {
-    if (i > 0) await later();
-    const until = now() + sliceMs;
-    for (; i < files.length && !signal?.aborted && now() < until; i++) {
-      const file = files[i];
-      const before = intake.items.length;
-      fileInFolder(intake, file, relativePath(file));
-      if (intake.items.length > before) found(intake.items[before]);
-    }
+  const pause = pacer(timing);
+  for (const file of files) {
+    if (signal?.aborted) break;
+    const before = intake.items.length;
+    fileInFolder(intake, file, relativePath(file));
+    if (intake.items.length > before) found(intake.items[before]);
+    await pause();
   }
-  intake.items = await sortInSlices(intake.items, (item) => item.path, { sliceMs, now, later });
+  intake.items = await sortInSlices(intake.items, (item) => item.path, timing);
   return intake;
 }
 

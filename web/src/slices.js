@@ -21,7 +21,7 @@ export function nextTurn(next) {
   requestAnimationFrame(go);
 }
 // The same as a promise.
-export const afterNextTurn = () => new Promise(nextTurn);
+const afterNextTurn = () => new Promise(nextTurn);
 
 // Work done a slice of time at a time (about 12 ms, then the page's thread
 // is given back until its next turn), so that tens of thousands of items
