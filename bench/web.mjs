@@ -6,7 +6,10 @@
 // the page's and the CLI's runs taking turns (each figure the median of
 // ROUNDS runs, default 5; FOLDER_ROUNDS, default 1, for the folder):
 //   - SMALL_FILES (default 1,000) small files of about 32 KiB, chosen with
-//     the file button, against `xargs -P$(nproc)` over the CLI;
+//     the file button, against `xargs -P$(nproc)` over the CLI; in Firefox,
+//     whose driver's handing over of the paths is most of that figure,
+//     also dropped onto the page by a real drag from disk (timed from the
+//     drop);
 //   - one 256 MiB file, chosen with the file button, against the CLI;
 //   - a folder of FOLDER_FILES (default 70,000) small files (examples'
 //     scale.mid), against `xargs -P$(nproc)` over the CLI, dragged onto the
@@ -34,7 +37,11 @@
 // (requestAnimationFrame) while the folder, dragged onto the page from
 // disk, is read, taken in and copied, until every row is expanded, and how
 // many gaps were over 200 ms: the page's own tasks, and the browser's
-// between them (style, layout, its collectors), all count.
+// between them (style, layout, its collectors), all count; and the same
+// for what is left of the gaps once the time within Firefox's own listing
+// of a folder (a readEntries call not yet answered) is taken out. The same
+// again with the folder's files in folders of 3,500 and of 1,000, as
+// collections have them.
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built, and make_midi: cmake --build --preset release
 // --target make_midi; web/ needs `npm ci`). Work files go to
@@ -44,7 +51,7 @@
 // older one, say), in the same runs, taking turns with this one, for the
 // small and large files and the ZIP.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, linkSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -59,6 +66,9 @@ const pagePath = process.env.PAGE ? resolve(process.env.PAGE) : join(root, 'buil
 const work = join(root, 'build/bench-web');
 const smallCount = Number(process.env.SMALL_FILES || 1000);
 const folderCount = Number(process.env.FOLDER_FILES || 70000);
+// Firefox's stalls are measured on the folder, and on its files in
+// folders of each of these sizes too (inFolders).
+const folderSizes = [3500, 1000];
 const only = process.env.ONLY ? process.env.ONLY.split(',') : null;
 const beside = process.env.BESIDE ? resolve(process.env.BESIDE) : null;
 const browsers = (process.env.BROWSERS || engines.join(',')).split(',');
@@ -149,11 +159,26 @@ async function openPage(path = pagePath) {
   return page;
 }
 
+// Waits until the page has made `count` rows, polling at each frame: the
+// table's own list of rows is counted, as a selector matched against tens
+// of thousands of rows would itself hold up the page's thread.
+async function rowsMade(page, count) {
+  await page.waitForFunction((n) => {
+    const table = document.getElementById('results');
+    return table.rows.length - table.tHead.rows.length === n;
+  }, { timeout: 600000 }, count);
+}
+
 // Waits until the page has `count` rows, every one expanded (a file that
 // is not fails the run); the rows are counted by the page, and asked for
-// less often the more there are.
+// less often the more there are. Matching every row against a selector
+// takes the page's thread 100 ms and more once there are tens of thousands
+// (Firefox), which polling would add to the very stalls measured: the rows
+// are looked at only once the run's bar is hidden, as it is when nothing
+// is left to read or copy.
 async function allExpanded(page, count) {
   await page.waitForFunction((n) => {
+    if (!document.getElementById('run').hidden) return false;
     const rows = document.querySelectorAll('#results tbody tr');
     if (rows.length < n) return false;
     const done = document.querySelectorAll(
@@ -204,6 +229,28 @@ async function giveFiles(page, paths) {
   return [seconds(start), await ownTime(page)];
 }
 
+// Firefox: drops `paths` onto the page by a real drag from disk, as a
+// user does, and waits for every row. The page's time runs from the drop
+// (the drag's button let go) to the last row, by the system's clock, so
+// it holds the browser's handing over of the files and not the driver's.
+async function dropFiles(page, paths) {
+  await watchGiven(page);
+  let released;
+  try {
+    released = await page.dragFiles(paths, { x: 200, y: 200 });
+  } catch (error) {
+    // Now and then the drag source is told the drop failed after it sent
+    // the files: once more, on the page loaded afresh.
+    console.log(`firefox: the drop again, on a fresh page (${error.message.split('\n')[0]})`);
+    await page.reload({ waitUntil: 'load' });
+    await watchGiven(page);
+    released = await page.dragFiles(paths, { x: 200, y: 200 });
+  }
+  await allExpanded(page, paths.length);
+  const doneAt = await page.evaluate(() => performance.timeOrigin + window.doneAt);
+  return [(doneAt - released) / 1000, await ownTime(page)];
+}
+
 // A folder dragged onto the page, as from a file manager (Chromium's
 // DevTools protocol): opened from disk, its entries are refused, and it is
 // read through its handle in the walk worker.
@@ -214,11 +261,11 @@ async function dragFolder(page, path) {
     await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
   }
 }
-async function giveFolder(page) {
+async function giveFolder(page, dir = folder) {
   await watchGiven(page);
   const start = process.hrtime.bigint();
-  if (engine === 'chromium') await dragFolder(page, folder);
-  else if (engine === 'firefox') await page.dragFiles([folder], { x: 200, y: 200 });
+  if (engine === 'chromium') await dragFolder(page, dir);
+  else if (engine === 'firefox') await page.dragFiles([dir], { x: 200, y: 200 });
   else await choose(page, folderFiles);
   await allExpanded(page, folderCount);
   return [seconds(start), await ownTime(page)];
@@ -285,8 +332,7 @@ async function chromiumOnly() {
     await dragFolder(page, folder);
     await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
     const firstRow = seconds(start);
-    await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
-      { timeout: 600000 }, folderCount);
+    await rowsMade(page, folderCount);
     const allRows = seconds(start);
     const intakeStall = await page.evaluate(() => window.longestStall);
     await page.evaluate(() => { window.longestStall = 0; });
@@ -318,8 +364,7 @@ async function chromiumOnly() {
     await (await page.$('#folder')).uploadFile(folder);
     await page.waitForFunction(() => document.querySelector('#results tbody tr'), { timeout: 600000, polling: 5 });
     const buttonFirst = seconds(chosen);
-    await page.waitForFunction((n) => document.querySelectorAll('#results tbody tr').length === n,
-      { timeout: 600000 }, folderCount);
+    await rowsMade(page, folderCount);
     const buttonAll = seconds(chosen);
     const parts = await page.evaluate(() => {
       const told = window.stalls.find(([start, end]) => start <= window.toldAt && window.toldAt <= end);
@@ -373,28 +418,60 @@ async function chromiumOnly() {
   }
 }
 
-// Firefox's frames while the folder's files are taken in and copied.
-async function firefoxGaps() {
+// The folder's files in folders of `size` files each (links to them), as
+// a collection has them, under inFolder(size).
+const inFolder = (size) => join(work, `folder-${size}`);
+function inFolders(size) {
+  const dir = inFolder(size);
+  readdirSync(folder).sort().forEach((name, i) => {
+    const sub = join(dir, `d${String(Math.floor(i / size)).padStart(3, '0')}`);
+    if (i % size === 0) mkdirSync(sub, { recursive: true });
+    linkSync(join(folder, name), join(sub, name));
+  });
+  return dir;
+}
+
+// Firefox's frames while a folder, dragged onto the page, is read, taken
+// in and copied. Firefox answers each readEntries call with the whole of
+// a folder's list at once, and draws no frame for much of the wait: the
+// part of each gap that lies within such a call (asked, not yet answered)
+// is the browser's listing, and the rest of it is told apart.
+async function firefoxGaps(dir, what) {
   const page = await openPage();
   await page.evaluate(() => {
     window.gaps = [];
+    window.listings = [];
     let last = performance.now();
     const frame = (now) => {
-      window.gaps.push(now - last);
+      window.gaps.push([last, now]);
       last = now;
       window.frames = requestAnimationFrame(frame);
     };
     window.frames = requestAnimationFrame(frame);
+    const readEntries = FileSystemDirectoryReader.prototype.readEntries;
+    FileSystemDirectoryReader.prototype.readEntries = function (answer, failed) {
+      const asked = performance.now();
+      return readEntries.call(this, (list) => {
+        window.listings.push([asked, performance.now()]);
+        answer(list);
+      }, failed);
+    };
   });
-  const [time] = await giveFolder(page);
-  const gaps = await page.evaluate(() => {
+  const [time] = await giveFolder(page, dir);
+  const [gaps, listings] = await page.evaluate(() => {
     cancelAnimationFrame(window.frames);
-    return window.gaps;
+    return [window.gaps, window.listings];
   });
-  const over = gaps.filter((gap) => gap > 200).sort((a, b) => b - a);
-  console.log(`firefox, a folder of ${folderCount} files dragged: every row expanded after ${time.toFixed(2)} s; ` +
-    `longest frame gap ${Math.max(...gaps).toFixed(0)} ms, ${over.length} over 200 ms` +
-    `${over.length ? ` (${over.slice(0, 10).map((gap) => gap.toFixed(0)).join(', ')} ms)` : ''}`);
+  // The page's calls are one at a time, so the listings do not overlap.
+  const outside = ([from, to]) => listings.reduce((left, [asked, answered]) =>
+    left - Math.max(0, Math.min(to, answered) - Math.max(from, asked)), to - from);
+  const over = gaps.filter(([from, to]) => to - from > 200);
+  const rest = over.map(outside).filter((part) => part > 200).sort((a, b) => b - a);
+  const ms = (list) => `${Math.max(0, ...list).toFixed(0)} ms`;
+  console.log(`firefox, ${what} dragged: every row expanded after ${time.toFixed(2)} s; ` +
+    `longest frame gap ${ms(gaps.map(([from, to]) => to - from))}, ${over.length} over 200 ms; ` +
+    `outside the browser's listing of a folder, the longest part of a gap ${ms(over.map(outside))}, ` +
+    `${rest.length} over 200 ms${rest.length ? ` (${rest.slice(0, 10).map((part) => part.toFixed(0)).join(', ')} ms)` : ''}`);
   await page.close();
 }
 
@@ -405,16 +482,25 @@ for (engine of browsers) {
     if (wanted('large')) await compare('one 256 MiB file', (page) => giveFiles(page, [join(work, 'large.mid')]), cliLarge);
     if (wanted('small')) await compare(`${smallCount} small files`, (page) => giveFiles(page, smallFiles),
       cliEach(join(work, 'small')));
+    if (wanted('small') && engine === 'firefox') {
+      await compare(`${smallCount} small files, dropped`, (page) => dropFiles(page, smallFiles),
+        cliEach(join(work, 'small')));
+    }
     if (wanted('folder')) {
       await compare(`a folder of ${folderCount} files`, giveFolder, cliEach(folder), folderRounds, pages.slice(0, 1));
     }
     if (engine === 'chromium') await chromiumOnly();
-    if (engine === 'firefox' && wanted('stalls')) await firefoxGaps();
+    if (engine === 'firefox' && wanted('stalls')) {
+      await firefoxGaps(folder, `a folder of ${folderCount} files`);
+      for (const size of folderSizes) {
+        await firefoxGaps(inFolders(size), `the same ${folderCount} files in folders of ${size}`);
+      }
+    }
   } finally {
     await browser.close();
   }
 }
-rmSync(folder, { recursive: true, force: true });
+for (const dir of [folder, ...folderSizes.map(inFolder)]) rmSync(dir, { recursive: true, force: true });
 
 // "Page": from the driver's giving the files; "its own": from the page's
 // input event (see watchGiven).

@@ -7,7 +7,8 @@
 // server of their own, where their pages also have dragFiles(paths,
 // { x, y }): a real drag of files and folders from disk onto the page's
 // point (x, y) (display.mjs), which their drivers cannot make, nor give a
-// file input a folder.
+// file input a folder. It resolves with the moment of the drop (Date.now()
+// as the button was let go).
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -67,7 +68,7 @@ async function launchFirefox({ profile, protocolTimeout }) {
       const [left, top, window, screenWidth] = await page.evaluate(() => [mozInnerScreenX,
         mozInnerScreenY, { x: screenX, y: screenY, width: outerWidth, height: outerHeight }, screen.width]);
       const target = { x: Math.round(left + x), y: Math.round(top + y) };
-      await dragOnto({ env: display.env, paths, target, window, screenWidth });
+      return dragOnto({ env: display.env, paths, target, window, screenWidth });
     };
     return page;
   };

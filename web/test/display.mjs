@@ -45,7 +45,8 @@ export async function startDisplay() {
 // of `env`. `window` is the browser window's rectangle on the screen, and
 // `screenWidth` the screen's: the drag source goes beside the window, or
 // below it where the screen has no room beside. Resolves once the drag
-// source has seen the drag end on a target that asked for the files.
+// source has seen the drag end on a target that asked for the files, with
+// the moment the button was let go (Date.now()), where the drop begins.
 export async function dragOnto({ env, paths, target, window, screenWidth }) {
   const pointer = (...args) => execFileSync('xdotool', args.map(String),
     { env, timeout: 5000, killSignal: 'SIGKILL', stdio: ['ignore', 'ignore', 'pipe'] });
@@ -93,6 +94,7 @@ export async function dragOnto({ env, paths, target, window, screenWidth }) {
       pointer('mousemove', target.x + step, target.y);
       await sleep(50);
     }
+    const released = Date.now();
     pointer('mouseup', 1);
     held = false;
     await ended;
@@ -101,6 +103,7 @@ export async function dragOnto({ env, paths, target, window, screenWidth }) {
     }
     // It quits a moment after the drag ends.
     await Promise.race([new Promise((done) => source.on('exit', done)), sleep(2000)]);
+    return released;
   } finally {
     // No button is left held for the next test.
     if (held) pointer('mouseup', 1);

@@ -169,7 +169,7 @@ class Page {
       [window.innerWidth, window.innerHeight, window.screen.width]);
     // The viewport fills the window below the browser's own bar.
     const target = { x: rect.x + rect.width - innerWidth + x, y: rect.y + rect.height - innerHeight + y };
-    await dragOnto({ env: this.env, paths, target, window: rect, screenWidth });
+    return dragOnto({ env: this.env, paths, target, window: rect, screenWidth });
   }
 
   async addScriptTag({ content }) {
