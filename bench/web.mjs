@@ -39,8 +39,9 @@
 // many gaps were over 200 ms: the page's own tasks, and the browser's
 // between them (style, layout, its collectors), all count; and the same
 // for what is left of the gaps once the time within Firefox's own listing
-// of a folder (a readEntries call not yet answered) is taken out. The same
-// again with the folder's files in folders of 3,500 and of 1,000, as
+// of a folder (a readEntries call not yet answered) is taken out, each
+// with the longest the page's thread was held within it (a 10 ms
+// heartbeat's longest wait). The same again with the folder's files in folders of 3,500 and of 1,000, as
 // collections have them.
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built, and make_midi: cmake --build --preset release
@@ -457,21 +458,30 @@ async function firefoxGaps(dir, what) {
       }, failed);
     };
   });
+  await watchStalls(page);
   const [time] = await giveFolder(page, dir);
-  const [gaps, listings] = await page.evaluate(() => {
+  const [gaps, listings, stalls] = await page.evaluate(() => {
     cancelAnimationFrame(window.frames);
-    return [window.gaps, window.listings];
+    clearInterval(window.heartbeat);
+    return [window.gaps, window.listings, window.stalls];
   });
   // The page's calls are one at a time, so the listings do not overlap.
   const outside = ([from, to]) => listings.reduce((left, [asked, answered]) =>
     left - Math.max(0, Math.min(to, answered) - Math.max(from, asked)), to - from);
+  // How long the page's thread was held at most within a gap (its 10 ms
+  // heartbeat's longest wait there): a gap in which it was free is the
+  // browser drawing no frame, not the page's thread kept busy.
+  const held = ([from, to]) => Math.max(0, ...stalls.map(([start, end]) =>
+    Math.min(to, end) - Math.max(from, start)));
   const over = gaps.filter(([from, to]) => to - from > 200);
-  const rest = over.map(outside).filter((part) => part > 200).sort((a, b) => b - a);
+  const rest = over.filter((gap) => outside(gap) > 200).sort((a, b) => outside(b) - outside(a));
   const ms = (list) => `${Math.max(0, ...list).toFixed(0)} ms`;
+  const parts = rest.slice(0, 10).map((gap) => `${outside(gap).toFixed(0)} ms, held ${held(gap).toFixed(0)}`);
   console.log(`firefox, ${what} dragged: every row expanded after ${time.toFixed(2)} s; ` +
     `longest frame gap ${ms(gaps.map(([from, to]) => to - from))}, ${over.length} over 200 ms; ` +
     `outside the browser's listing of a folder, the longest part of a gap ${ms(over.map(outside))}, ` +
-    `${rest.length} over 200 ms${rest.length ? ` (${rest.slice(0, 10).map((part) => part.toFixed(0)).join(', ')} ms)` : ''}`);
+    `${rest.length} over 200 ms${rest.length ? ` (${parts.join('; ')}: the part, and the longest the page's ` +
+    'thread was held in its gap)' : ''}`);
   await page.close();
 }
 
