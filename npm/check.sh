@@ -9,12 +9,16 @@
 # npm pack --dry-run must list exactly the files meant, the command
 # executable; the tarball installs with npm install --offline into an
 # empty folder, whose API must answer every fixture as NATIVE does
-# (check-package.mjs); and npm publish --dry-run passes, against a registry
-# on a closed port, so that nothing is sent. The installed command is
+# (check-package.mjs); its types, as TypeScript finds them through the
+# package's exports, pass tsc --strict on the README's use of the API;
+# and npm publish --dry-run passes, against a registry on a closed port,
+# so that nothing is sent. The installed command is
 # WORK/install/node_modules/.bin/smfexpand, for the end-to-end suite.
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 PACKAGE_DIR NATIVE WRITE_FIXTURES ESBUILD_MODULES WORK" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../packaging/need.sh"
+need tsc:node-typescript
 package=$(cd "$1" && pwd)
 native=$2
 write_fixtures=$3
@@ -57,6 +61,33 @@ echo "installed offline: $bin"
 
 "$write_fixtures" "$here/../examples" "$work/fixtures"
 node "$here/check-package.mjs" "$work/install" "$native" "$work/fixtures" "$work/scratch" "$esbuild"
+
+# The README's use of the API, typed: what it reads of each result has the
+# declared type, and what the declarations forbid stays forbidden (each
+# @ts-expect-error must meet an error). The types are found as a user's
+# TypeScript finds them, through the "types" condition of exports.
+cat >"$work/install/uses-types.mts" <<'TS'
+import { expand, expandFile } from 'smfexpand';
+import type { Expanded, Run } from 'smfexpand';
+
+const copied: Expanded = await expand(new Uint8Array([0x4d, 0x54]));
+const code: number = copied.code;
+const lines: string[] = copied.lines;
+const output: Uint8Array | null = copied.output;
+const ran: Run = await expandFile('in.mid', 'out.mid');
+// @ts-expect-error a path is not the file's bytes
+await expand('in.mid');
+// @ts-expect-error a run on two files keeps its copy in DEST
+void ran.output;
+// @ts-expect-error the output may be null
+void copied.output.length;
+export { code, lines, output };
+TS
+typed=$(cd "$work/install" && timeout 120 tsc --noEmit --strict --target es2022 \
+  --module nodenext --moduleResolution nodenext uses-types.mts 2>&1) ||
+  fail "tsc on the README's use of the API:
+$typed"
+echo "tsc --strict: index.d.ts types the README's use of the API"
 
 published=$(cd "$work" && timeout 120 npm publish --dry-run --registry http://127.0.0.1:9/ \
   --fetch-retries=0 "$work/packs/1/$tgz" 2>&1) || fail "npm publish --dry-run: $published"
