@@ -41,7 +41,7 @@
 // for what is left of the gaps once the time within Firefox's own listing
 // of a folder (a readEntries call not yet answered) is taken out, each
 // with the longest the page's thread was held within it (a 10 ms
-// heartbeat's longest wait). The same again with the folder's files in folders of 3,500 and of 1,000, as
+// heartbeat's longest wait over 50 ms, or 0). The same again with the folder's files in folders of 3,500 and of 1,000, as
 // collections have them.
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built, and make_midi: cmake --build --preset release
@@ -468,9 +468,10 @@ async function firefoxGaps(dir, what) {
   // The page's calls are one at a time, so the listings do not overlap.
   const outside = ([from, to]) => listings.reduce((left, [asked, answered]) =>
     left - Math.max(0, Math.min(to, answered) - Math.max(from, asked)), to - from);
-  // How long the page's thread was held at most within a gap (its 10 ms
-  // heartbeat's longest wait there): a gap in which it was free is the
-  // browser drawing no frame, not the page's thread kept busy.
+  // How long the page's thread was held at most within a gap: the longest
+  // wait of its 10 ms heartbeat there, of those over 50 ms (0 for none).
+  // A gap in which it was free is the browser drawing no frame, not the
+  // page's thread kept busy.
   const held = ([from, to]) => Math.max(0, ...stalls.map(([start, end]) =>
     Math.min(to, end) - Math.max(from, start)));
   const over = gaps.filter(([from, to]) => to - from > 200);
