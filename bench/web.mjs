@@ -41,8 +41,9 @@
 // for what is left of the gaps once the time within Firefox's own listing
 // of a folder (a readEntries call not yet answered) is taken out, each
 // with the longest the page's thread was held within it (a 10 ms
-// heartbeat's longest wait over 50 ms, or 0). The same again with the folder's files in folders of 3,500 and of 1,000, as
-// collections have them.
+// heartbeat's longest wait over 50 ms, or 0). The same again with the
+// folder's files in folders of 3,500 and of 1,000, as collections have
+// them.
 // Run from the repository: node bench/web.mjs (after the release and web
 // presets are built, and make_midi: cmake --build --preset release
 // --target make_midi; web/ needs `npm ci`). Work files go to
@@ -465,15 +466,14 @@ async function firefoxGaps(dir, what) {
     clearInterval(window.heartbeat);
     return [window.gaps, window.listings, window.stalls];
   });
+  const overlap = ([from, to], [start, end]) => Math.max(0, Math.min(to, end) - Math.max(from, start));
   // The page's calls are one at a time, so the listings do not overlap.
-  const outside = ([from, to]) => listings.reduce((left, [asked, answered]) =>
-    left - Math.max(0, Math.min(to, answered) - Math.max(from, asked)), to - from);
+  const outside = (gap) => listings.reduce((left, listing) => left - overlap(gap, listing), gap[1] - gap[0]);
   // How long the page's thread was held at most within a gap: the longest
   // wait of its 10 ms heartbeat there, of those over 50 ms (0 for none).
   // A gap in which it was free is the browser drawing no frame, not the
   // page's thread kept busy.
-  const held = ([from, to]) => Math.max(0, ...stalls.map(([start, end]) =>
-    Math.min(to, end) - Math.max(from, start)));
+  const held = (gap) => Math.max(0, ...stalls.map((stall) => overlap(gap, stall)));
   const over = gaps.filter(([from, to]) => to - from > 200);
   const rest = over.filter((gap) => outside(gap) > 200).sort((a, b) => outside(b) - outside(a));
   const ms = (list) => `${Math.max(0, ...list).toFixed(0)} ms`;
