@@ -42,7 +42,7 @@ pool.events.addEventListener('idle', () => run.idle());
 // (Not for reading: see intake-view.js.)
 const picker = 'showDirectoryPicker' in window;
 
-showRows(run, { table: $('results') });
+showRows(run, { table: $('results'), attentionOnly: $('attention-only') });
 showSummary(run, {
   summary: $('summary'), announce: $('announce'), runBar: $('run'), overall: $('overall'),
   overallWords: $('overall-words'), cancel: $('cancel'), clear: $('clear'),

@@ -1,5 +1,6 @@
 // The rows of the results table: a row for every entry of the run, made
-// when the entry is first told and drawn again at each of its changes. It
+// once its group of rows nears the view (at once, for one that needs
+// attention), and drawn again at each of its entry's changes. It
 // owns the rows (a map from entry to row), their links and the object
 // URLs the links make, and frees them when the run is cleared.
 import { downloadName, shownName } from './names.js';
@@ -60,34 +61,107 @@ function refusal(entry) {
 // attributes are set, not through `dataset` (each is an object of the
 // browser's own, which in Firefox its cycle collector goes through: 70,000
 // rows held 1,066,794 objects for it to look at, 777,239 without them).
-export function showRows(run, { table }) {
+//
+// And a group's rows are made only once the group comes near the view,
+// but for those that need attention (index.html's rule; what "show only
+// the files that need attention" leaves), which are made at once: until
+// then the group is as tall as its rows will be, about. Every element made
+// is one more for Firefox's cycle collector to look at, and rows made by
+// the tens of thousands while a folder was copied gave it 800,000 to
+// 1,460,000 objects at once, and a pause of 300 to 400 ms; with no rows,
+// none over 21 ms, and the copies took 30 s, not 46. The table says how
+// many rows it has (aria-rowcount), and each row its place (aria-rowindex),
+// so that a screen reader tells of those not yet made.
+const needsAttention = (entry) => ['refused', 'unreadable', 'cancelled'].includes(entry.state);
+
+// `attentionOnly`: the checkbox "show only the files that need attention",
+// whose rows are all made: while it is checked, no group is.
+export function showRows(run, { table, attentionOnly }) {
   const rows = new Map();     // entry → its row (a tr)
   const entryOf = new Map();  // row → its entry
   const urls = new Map();     // entry → the object URL its link was given
+  const groupOf = new Map();  // entry → its group
+  // Each { body (a tbody), first (its first entry's place among all),
+  // entries, made }.
+  const groups = [];
+  let placed = 0;             // entries given a group
 
-  function rowGroup() {
-    const last = table.tBodies[table.tBodies.length - 1];
-    if (last && last.rows.length < groupSize) return last;
-    return table.appendChild(document.createElement('tbody'));
-  }
-
-  function rowOf(entry) {
-    let row = rows.get(entry);
-    if (row) return row;
-    row = document.createElement('tr');
+  // The entry's row, put among those of its group in order.
+  function rowIn(group, entry, at = group.entries.indexOf(entry)) {
+    const row = document.createElement('tr');
     row.setAttribute('data-name', entry.path);
+    row.setAttribute('aria-rowindex', String(group.first + at + 2));
     cell(row, 'name').appendChild(isolated(entry.path));
-    cell(row, 'size before', 'Before').textContent = entry.size === null ? '' : formatSize(entry.size);
+    cell(row, 'size before', 'Before');
     cell(row, 'size after', 'After');
     cell(row, 'result', 'Result');
     rows.set(entry, row);
     entryOf.set(row, entry);
-    rowGroup().appendChild(row);
+    let next = null;
+    for (let later = at + 1; later < group.entries.length && !next; later++) {
+      next = rows.get(group.entries[later]) ?? null;
+    }
+    group.body.insertBefore(row, next);
     return row;
   }
+
   const beforeCell = (row) => row.firstChild.nextSibling;
   const afterCell = (row) => row.lastChild.previousSibling;
   const statusCell = (row) => row.lastChild;
+
+  function make(group) {
+    group.made = true;
+    nearView.unobserve(group.body);
+    // From the last, so that each row's next is found at once.
+    for (let at = group.entries.length - 1; at >= 0; at--) {
+      const entry = group.entries[at];
+      if (!rows.has(entry)) draw(entry, rowIn(group, entry, at));
+    }
+    group.body.removeAttribute('data-unmade');
+  }
+
+  // A group is made once it is within a view's height of the view.
+  const groupAt = new Map();  // tbody → its group
+  const nearView = new IntersectionObserver((seen) => {
+    if (attentionOnly.checked) return;
+    for (const { target, isIntersecting } of seen) {
+      const group = groupAt.get(target);
+      if (isIntersecting && group && !group.made) make(group);
+    }
+  }, { rootMargin: '100% 0px' });
+  // Every file shown again: the groups now near the view are made.
+  attentionOnly.addEventListener('change', () => {
+    if (attentionOnly.checked) return;
+    for (const group of groups) {
+      if (group.made) continue;
+      nearView.unobserve(group.body);
+      nearView.observe(group.body);
+    }
+  });
+
+  // An entry's group: the last, or a new one every `groupSize` entries.
+  function place(entry) {
+    let group = groups[groups.length - 1];
+    if (!group || group.entries.length >= groupSize) {
+      // The first group, at the table's head, is made at once: its rows
+      // are drawn as the files are taken in, not a frame after.
+      group = { body: document.createElement('tbody'), first: placed, entries: [], made: !groups.length };
+      groups.push(group);
+      table.appendChild(group.body);
+      if (!group.made) {
+        group.body.setAttribute('data-unmade', '');
+        groupAt.set(group.body, group);
+        nearView.observe(group.body);
+      }
+    }
+    placed += 1;
+    table.setAttribute('aria-rowcount', String(placed + 1));
+    groupOf.set(entry, group);
+    group.entries.push(entry);
+    // How tall the group is while the browser skips it (index.html).
+    if (!group.made) group.body.style.setProperty('--rows', String(group.entries.length));
+    return group;
+  }
 
   // A result's link. Its object URL is made when the link is first pointed
   // at, focused or clicked, not when the file is done: in Chromium each one
@@ -157,14 +231,9 @@ export function showRows(run, { table }) {
     cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
   };
 
-  run.events.addEventListener('entry', ({ detail: { entry, what } }) => {
-    const row = rowOf(entry);
+  // A row drawn as its entry is now.
+  function draw(entry, row) {
     const status = statusCell(row);
-    if (what === 'progress') {
-      const progress = status.querySelector('progress');
-      if (progress) progress.value = entry.fraction;
-      return;
-    }
     if (entry.code !== null) row.setAttribute('data-code', String(entry.code));
     // The size before, once the copier has told it (see run.js).
     const before = beforeCell(row);
@@ -173,6 +242,20 @@ export function showRows(run, { table }) {
     if (entry.tooLarge) row.setAttribute('data-too-large', '');
     status.replaceChildren(...contents[entry.state](entry, row));
     if (entry.state === 'refused' || entry.state === 'unreadable') status.className = 'result refused';
+  }
+
+  run.events.addEventListener('entry', ({ detail: { entry, what } }) => {
+    const group = groupOf.get(entry) ?? place(entry);
+    let row = rows.get(entry);
+    if (!row && (group.made || needsAttention(entry))) row = rowIn(group, entry);
+    // A row not yet made is drawn as its entry is once it is.
+    if (!row) return;
+    if (what === 'progress') {
+      const progress = statusCell(row).querySelector('progress');
+      if (progress) progress.value = entry.fraction;
+      return;
+    }
+    draw(entry, row);
   });
 
   // Every row goes, with the memory its link holds.
@@ -181,6 +264,12 @@ export function showRows(run, { table }) {
     urls.clear();
     rows.clear();
     entryOf.clear();
-    for (const group of table.querySelectorAll('tbody')) group.remove();
+    groupOf.clear();
+    groupAt.clear();
+    nearView.disconnect();
+    for (const group of groups) group.body.remove();
+    groups.length = 0;
+    placed = 0;
+    table.removeAttribute('aria-rowcount');
   });
 }

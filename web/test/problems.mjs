@@ -73,6 +73,43 @@ describe('problems among many files', () => {
     await page.close();
   });
 
+  test('rows far below the view are made as they come near it, those that need attention at once', async () => {
+    const { page } = await openPage(serverUrl);
+    const count = 650;
+    const name = (i) => `f${String(i).padStart(3, '0')}.mid`;
+    const paths = Array.from({ length: count }, (_, i) => writeInput(name(i), example()));
+    paths[520] = writeInput(name(520), Buffer.from('RIFF....'));
+    await (await page.$('#files')).uploadFile(...paths);
+    await page.waitForFunction((n) => document.getElementById('run').hidden &&
+      document.getElementById('results').getAttribute('aria-rowcount') === String(n + 1), { timeout: 120000 }, count);
+    // Name, place (the header is the first) and state of each row made.
+    const made = () => page.$$eval('#results tbody tr', (all) => all.map((r) =>
+      [r.getAttribute('data-name'), Number(r.getAttribute('aria-rowindex')), r.getAttribute('data-state')]));
+    const inPlace = (rows) => rows.forEach(([shown, at, state]) => {
+      assert.equal(shown, name(at - 2));
+      assert.equal(state, at - 2 === 520 ? 'refused' : 'expanded', shown);
+    });
+    // The first group of rows, and the file refused: the rest are far below.
+    let rows = await made();
+    assert.equal(rows.length, 201);
+    inPlace(rows);
+    assert.deepEqual(rows.slice(199).map(([shown]) => shown), [name(199), name(520)]);
+    await page.click('#summary button');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-name')), name(520));
+    await page.click('#attention-only');
+    // Scrolled to the end, the rows there are made, in their places.
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await page.waitForFunction((last) => {
+      const body = document.querySelector('#results tbody:last-of-type');
+      return !body.hasAttribute('data-unmade') && body.lastElementChild?.getAttribute('data-name') === last;
+    }, { timeout: 10000 }, name(count - 1));
+    rows = await made();
+    inPlace(rows);
+    assert.ok(rows.length > 201 && rows.length < count, `${rows.length} rows made`);
+    assert.deepEqual(rows.slice(-50).map(([shown]) => shown), Array.from({ length: 50 }, (_, i) => name(600 + i)));
+    await page.close();
+  });
+
   test('one file over the memory budget is still copied, alone', async () => {
     const { page } = await openPage(serverUrl);
     // The page is told the file is 600 MiB; three times that is past the
