@@ -161,32 +161,28 @@ async function openPage(path = pagePath) {
   return page;
 }
 
-// Waits until the page has made `count` rows, polling at each frame: the
-// table's own list of rows is counted, as a selector matched against tens
-// of thousands of rows would itself hold up the page's thread.
+// Waits until the page has taken in `count` files as rows, polling at each
+// frame: the table counts its rows, those not yet made too (aria-rowcount,
+// the header among them).
 async function rowsMade(page, count) {
   await page.waitForFunction((n) => {
-    const table = document.getElementById('results');
-    return table.rows.length - table.tHead.rows.length === n;
+    return Number(document.getElementById('results').getAttribute('aria-rowcount')) - 1 === n;
   }, { timeout: 600000 }, count);
 }
 
-// Waits until the page has `count` rows, every one expanded (a file that
-// is not fails the run); the rows are counted by the page, and asked for
-// less often the more there are. Matching every row against a selector
-// takes the page's thread 100 ms and more once there are tens of thousands
-// (Firefox), which polling would add to the very stalls measured: the rows
-// are looked at only once the run's bar is hidden, as it is when nothing
-// is left to read or copy.
+// Waits until the page has `count` rows and nothing left to read or copy
+// (the run's bar is hidden), then fails the run for any row not expanded:
+// the page makes a row that needs attention at once (the rest only near
+// the view), so every file not expanded has one. The page is asked less
+// often the more rows there are: Firefox's answer to a poll took its
+// thread 170-310 ms a poll with 70,000 rows, which polling would add to
+// the very stalls measured.
 async function allExpanded(page, count) {
   await page.waitForFunction((n) => {
     if (!document.getElementById('run').hidden) return false;
-    const rows = document.querySelectorAll('#results tbody tr');
-    if (rows.length < n) return false;
-    const done = document.querySelectorAll(
-      '#results tbody tr:is([data-state="expanded"], [data-state="refused"], [data-state="unreadable"], [data-state="cancelled"])');
-    if (done.length === n) window.doneAt = performance.now();
-    return done.length === n;
+    const done = Number(document.getElementById('results').getAttribute('aria-rowcount')) - 1 === n;
+    if (done) window.doneAt = performance.now();
+    return done;
   }, { timeout: 900000, polling: count > 5000 ? 200 : 20 }, count);
   const wrong = await page.$$eval('#results tbody tr:not([data-state="expanded"])',
     (rows) => rows.slice(0, 3).map((r) => `${r.dataset.name}: ${r.dataset.state} ${r.innerText}`));
@@ -381,7 +377,9 @@ async function chromiumOnly() {
     // "Download all" of every file of the folder, once they are copied: the
     // page hands the ZIP's worker the files and the report.
     await page.waitForFunction(() => document.getElementById('run').hidden, { timeout: 600000 });
-    const expanded = await page.evaluate(() => document.querySelectorAll('#results tbody tr[data-state=expanded]').length);
+    // (Every row not expanded is made: see allExpanded.)
+    const expanded = await page.evaluate(() => Number(document.getElementById('results').getAttribute('aria-rowcount')) - 1
+      - document.querySelectorAll('#results tbody tr:not([data-state=expanded])').length);
     await page.evaluate(() => {
       HTMLAnchorElement.prototype.click = function () { window.zipDone = true; };
       window.longestStall = 0;
