@@ -170,17 +170,21 @@ async function rowsMade(page, count) {
   }, { timeout: 600000 }, count);
 }
 
-// Waits until the page has `count` rows and nothing left to read or copy
-// (the run's bar is hidden), then fails the run for any row not expanded:
-// the page makes a row that needs attention at once (the rest only near
-// the view), so every file not expanded has one. The page is asked less
-// often the more rows there are: Firefox's answer to a poll took its
-// thread 170-310 ms a poll with 70,000 rows, which polling would add to
-// the very stalls measured.
+// Waits until the page has `count` rows, none of those made still to do,
+// and nothing left to read or copy (the run's bar is hidden: it is hidden
+// too until the page first draws its figures, a frame after it made its
+// first rows, which are those at the table's head), then fails the run for
+// any row not expanded: the page makes a row that needs attention at once
+// (the rest only near the view), so every file not expanded has one.
+// With tens of thousands of rows made, matching them against a selector
+// held Firefox's thread 170-310 ms a poll; the rows made now are a few
+// hundred, and the page is asked less often the more files there are.
 async function allExpanded(page, count) {
   await page.waitForFunction((n) => {
     if (!document.getElementById('run').hidden) return false;
-    const done = Number(document.getElementById('results').getAttribute('aria-rowcount')) - 1 === n;
+    if (Number(document.getElementById('results').getAttribute('aria-rowcount')) - 1 !== n) return false;
+    const done = !document.querySelector('#results tbody tr:not(:is([data-state="expanded"], ' +
+      '[data-state="refused"], [data-state="unreadable"], [data-state="cancelled"]))');
     if (done) window.doneAt = performance.now();
     return done;
   }, { timeout: 900000, polling: count > 5000 ? 200 : 20 }, count);

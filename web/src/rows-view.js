@@ -68,14 +68,14 @@ function refusal(entry) {
 // then the group is as tall as its rows will be, about. Every element made
 // is one more for Firefox's cycle collector to look at, and rows made by
 // the tens of thousands while a folder was copied gave it 800,000 to
-// 1,460,000 objects at once, and a pause of 300 to 400 ms; with no rows,
-// none over 21 ms, and the copies took 30 s, not 46. The table says how
-// many rows it has (aria-rowcount), and each row its place (aria-rowindex),
-// so that a screen reader tells of those not yet made.
+// 1,460,000 objects at once, and a pause of 300 to 400 ms; made near the
+// view, none over 22 ms. The table says how many rows it has
+// (aria-rowcount), and each row its place (aria-rowindex), so that a
+// screen reader tells of those not yet made.
 const needsAttention = (entry) => ['refused', 'unreadable', 'cancelled'].includes(entry.state);
 
-// `attentionOnly`: the checkbox "show only the files that need attention",
-// whose rows are all made: while it is checked, no group is.
+// `attentionOnly`: the checkbox "show only the files that need attention".
+// The rows it leaves are made already, so while it is checked no group is.
 export function showRows(run, { table, attentionOnly }) {
   const rows = new Map();     // entry → its row (a tr)
   const entryOf = new Map();  // row → its entry
@@ -158,7 +158,8 @@ export function showRows(run, { table, attentionOnly }) {
     table.setAttribute('aria-rowcount', String(placed + 1));
     groupOf.set(entry, group);
     group.entries.push(entry);
-    // How tall the group is while the browser skips it (index.html).
+    // How tall the group is until it is first drawn with its rows
+    // (index.html).
     if (!group.made) group.body.style.setProperty('--rows', String(group.entries.length));
     return group;
   }
