@@ -158,9 +158,9 @@ export function showRows(run, { table, attentionOnly }) {
     table.setAttribute('aria-rowcount', String(placed + 1));
     groupOf.set(entry, group);
     group.entries.push(entry);
-    // How tall the group is until it is first drawn with its rows
-    // (index.html).
-    if (!group.made) group.body.style.setProperty('--rows', String(group.entries.length));
+    // How tall the group is, about, while the browser has not drawn its
+    // rows (index.html).
+    group.body.style.setProperty('--rows', String(group.entries.length));
     return group;
   }
 
