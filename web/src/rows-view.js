@@ -4,6 +4,7 @@
 // owns the rows (a map from entry to row), their links and the object
 // URLs the links make, and frees them when the run is cleared.
 import { downloadName, shownName } from './names.js';
+import { needsAttention } from './run.js';
 import { expandedNote, formatSize } from './words.js';
 
 // The group the next row goes in: a new one every `groupSize` rows (see
@@ -72,7 +73,6 @@ function refusal(entry) {
 // view, none over 22 ms. The table says how many rows it has
 // (aria-rowcount), and each row its place (aria-rowindex), so that a
 // screen reader tells of those not yet made.
-const needsAttention = (entry) => ['refused', 'unreadable', 'cancelled'].includes(entry.state);
 
 // `attentionOnly`: the checkbox "show only the files that need attention".
 // The rows it leaves are made already, so while it is checked no group is.
@@ -84,7 +84,11 @@ export function showRows(run, { table, attentionOnly }) {
   // Each { body (a tbody), first (its first entry's place among all),
   // entries, made }.
   const groups = [];
-  let placed = 0;             // entries given a group
+  // How many entries were given a group.
+  function placed() {
+    const last = groups[groups.length - 1];
+    return last ? last.first + last.entries.length : 0;
+  }
 
   // The entry's row, put among those of its group in order.
   function rowIn(group, entry, at = group.entries.indexOf(entry)) {
@@ -145,7 +149,7 @@ export function showRows(run, { table, attentionOnly }) {
     if (!group || group.entries.length >= groupSize) {
       // The first group, at the table's head, is made at once: its rows
       // are drawn as the files are taken in, not a frame after.
-      group = { body: document.createElement('tbody'), first: placed, entries: [], made: !groups.length };
+      group = { body: document.createElement('tbody'), first: placed(), entries: [], made: !groups.length };
       groups.push(group);
       table.appendChild(group.body);
       if (!group.made) {
@@ -154,10 +158,9 @@ export function showRows(run, { table, attentionOnly }) {
         nearView.observe(group.body);
       }
     }
-    placed += 1;
-    table.setAttribute('aria-rowcount', String(placed + 1));
     groupOf.set(entry, group);
     group.entries.push(entry);
+    table.setAttribute('aria-rowcount', String(placed() + 1));
     // How tall the group is, about, while the browser has not drawn its
     // rows (index.html).
     group.body.style.setProperty('--rows', String(group.entries.length));
@@ -270,7 +273,6 @@ export function showRows(run, { table, attentionOnly }) {
     nearView.disconnect();
     for (const group of groups) group.body.remove();
     groups.length = 0;
-    placed = 0;
     table.removeAttribute('aria-rowcount');
   });
 }

@@ -34,6 +34,10 @@ import { formatSize } from './words.js';
 
 export const finalStates = ['expanded', 'refused', 'unreadable', 'cancelled'];
 
+// An entry whose file is done but not expanded: what "show only the files
+// that need attention" shows (index.html's rule).
+export const needsAttention = (entry) => entry.state !== 'expanded' && finalStates.includes(entry.state);
+
 const cancelledReason = 'the run was cancelled before this file was copied.';
 
 // Why a file could not be read, from the error's name and message.
