@@ -11,6 +11,8 @@ if(WIN32)
   # resource script includes it, so the program is made again when it
   # changes (cli/ says so, where the program is).
   set(SMFEXPAND_EXE_RESOURCES ${PROJECT_SOURCE_DIR}/cli/smfexpand.rc)
+  set(SMFEXPAND_BATCH_EXE_RESOURCES
+    ${PROJECT_SOURCE_DIR}/batch/smfexpand-batch.rc)
   # Its version resource (what Windows' Properties show) is made from
   # project() and the holder named in LICENSE, through version_info.h.
   file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SMFEXPAND_COPYRIGHT

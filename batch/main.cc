@@ -1,0 +1,36 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "batch/options.h"
+#include "batch/worker.h"
+
+int main(int argc, char *argv[]) {
+  if (argc == 2 && std::strcmp(argv[1], kWorkerArgument) == 0) {
+    return serve_jobs();
+  }
+  Options options;
+  std::string error;
+  switch (parse_options({argv + 1, argv + argc}, options, error)) {
+    case Request::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(kHelp, stdout);
+      return kAllDone;
+    case Request::kVersion:
+      std::printf("smfexpand-batch version %d.%d.%d\n", SMFEXPAND_VERSION_MAJOR,
+                  SMFEXPAND_VERSION_MINOR, SMFEXPAND_VERSION_PATCH);
+      return kAllDone;
+    case Request::kUsageError:
+      std::fprintf(stderr,
+                   "smfexpand-batch: %s\n%sTry 'smfexpand-batch --help' for "
+                   "more.\n",
+                   error.c_str(), kUsage);
+      return kNotStarted;
+    case Request::kRun:
+      break;
+  }
+  return run_batch(options);
+}

@@ -1,0 +1,68 @@
+#include "batch/progress.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string formatted(const char *format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string duration(double seconds) {
+  const auto whole = static_cast<unsigned long long>(seconds + 0.5);
+  char text[64];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600,
+                  whole / 60 % 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%llu:%02llu", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+double in_mebibytes(std::uint64_t bytes) {
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+std::string mebibytes(std::uint64_t bytes) {
+  return formatted("%.1f MiB", in_mebibytes(bytes));
+}
+
+std::string progress_text(const Standing &s) {
+  std::string text = std::to_string(s.files_done) + "/" +
+                     std::to_string(s.files) + " files  " +
+                     formatted("%.1f", in_mebibytes(s.bytes_done)) + "/" +
+                     mebibytes(s.bytes);
+  if (s.seconds > 0.5 && s.bytes_done > 0) {
+    const double rate = static_cast<double>(s.bytes_done) / s.seconds;
+    text += "  " + formatted("%.1f MiB/s", rate / (1024.0 * 1024.0));
+    text += "  " +
+            duration(static_cast<double>(s.bytes - s.bytes_done) / rate) +
+            " left";
+  }
+  if (s.refused > 0) {
+    text += "  " + std::to_string(s.refused) + " refused";
+  }
+  if (s.failed > 0) {
+    text += "  " + std::to_string(s.failed) + " failed";
+  }
+  return text;
+}
+
+std::string summary_text(const Tally &t, double seconds, bool check) {
+  const auto count = [](std::uint64_t n, const char *what) {
+    return std::to_string(n) + " " + what;
+  };
+  std::string text = check ? "checked, nothing written: " : "";
+  text += count(t.expanded, "expanded") + ", " + count(t.refused, "refused") +
+          ", " + count(t.unreadable, "could not be read") + ", " +
+          count(t.unwritable, "could not be written") + ", " +
+          count(t.kept, "kept as they were") + ", " +
+          count(t.cancelled, "cancelled") + ", " + count(t.skipped, "skipped") +
+          "; " + mebibytes(t.bytes) + " in " + formatted("%.1f s", seconds);
+  return text;
+}

@@ -1,0 +1,18 @@
+#ifndef SMFEXPAND_BATCH_REPORT_H_
+#define SMFEXPAND_BATCH_REPORT_H_
+
+#include <cstdio>
+#include <string>
+
+#include "batch/catalog.h"
+
+// The CSV report, as the web page writes its own (RFC 4180, UTF-8 with a
+// byte order mark, lines ended by CRLF, a text a spreadsheet would take
+// for a formula kept as text), with two columns more: where the copy went,
+// and the copier's diagnostic lines. A line for every file and skipped
+// entry, in the order they were found.
+std::string csv_cell(const std::string &text);
+void write_report(std::FILE *out, const Catalog &catalog,
+                  const std::string &dest);
+
+#endif  // SMFEXPAND_BATCH_REPORT_H_

@@ -1,0 +1,42 @@
+#ifndef SMFEXPAND_BATCH_SYSTEM_H_
+#define SMFEXPAND_BATCH_SYSTEM_H_
+
+// What the batch program needs of the operating system beyond the
+// standard library, one file per platform (system_posix.cc,
+// system_win32.cc). Paths are UTF-8 on every platform.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// '/', and on Windows '\\' too.
+bool is_path_separator(char c);
+
+// Gives the whole file at `temporary` its final name. Without `replace`, a
+// file already at `final_path` is kept and `exists` is set; the temporary
+// file is then removed. On any other failure, `error` says why and the
+// temporary file is left for the caller to remove.
+bool publish_file(const std::string &temporary, const std::string &final_path,
+                  bool replace, bool &exists, std::string &error);
+
+// SIGINT and SIGTERM (Ctrl+C and Ctrl+Break on Windows) set a flag that
+// interrupted() reads instead of ending the process.
+void catch_interrupts();
+bool interrupted();
+// In a worker, which finishes the copy it has when the run is interrupted
+// and ends once its parent has no more for it.
+void ignore_interrupts();
+
+// Whether standard error is a terminal (a console on Windows): progress is
+// shown only there.
+bool error_is_terminal();
+
+// The worker's standard input and output carry bytes as they are.
+void use_binary_standard_streams();
+
+// A stream's position as a count of bytes, past 2 GiB on 32-bit systems.
+std::uint64_t stream_position(std::FILE *stream);
+
+// This process's id, for temporary names that no other run shares.
+unsigned long process_id();
+
+#endif  // SMFEXPAND_BATCH_SYSTEM_H_

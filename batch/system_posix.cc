@@ -1,0 +1,93 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "batch/system.h"
+
+namespace {
+
+volatile std::sig_atomic_t interrupt_seen = 0;
+
+extern "C" void note_interrupt(int) {
+  interrupt_seen = 1;
+}
+
+void handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+bool is_path_separator(char c) {
+  return c == '/';
+}
+
+// link() fails where the name is taken, so nothing there is replaced; a
+// file system without hard links falls back to a rename after a look.
+bool publish_file(const std::string &temporary, const std::string &final_path,
+                  bool replace, bool &exists, std::string &error) {
+  exists = false;
+  if (!replace) {
+    if (link(temporary.c_str(), final_path.c_str()) == 0) {
+      unlink(temporary.c_str());
+      return true;
+    }
+    if (errno == EEXIST) {
+      exists = true;
+      return false;
+    }
+    struct stat info {};
+    if (errno != EPERM && errno != ENOTSUP && errno != EXDEV &&
+        errno != EMLINK) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (lstat(final_path.c_str(), &info) == 0) {
+      exists = true;
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), final_path.c_str()) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void catch_interrupts() {
+  handle(SIGINT, note_interrupt);
+  handle(SIGTERM, note_interrupt);
+  // A worker that has died makes a write to it fail, not end the run.
+  handle(SIGPIPE, SIG_IGN);
+}
+
+bool interrupted() {
+  return interrupt_seen != 0;
+}
+
+void ignore_interrupts() {
+  handle(SIGINT, SIG_IGN);
+  handle(SIGTERM, SIG_IGN);
+  handle(SIGPIPE, SIG_DFL);
+}
+
+bool error_is_terminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
+void use_binary_standard_streams() {}
+
+std::uint64_t stream_position(std::FILE *stream) {
+  const off_t position = ftello(stream);
+  return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+}
+
+unsigned long process_id() {
+  return static_cast<unsigned long>(getpid());
+}

@@ -1,0 +1,141 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "batch/protocol.h"
+#include "batch/worker.h"
+#include "batch/worker_process.h"
+
+namespace {
+
+bool write_all(int fd, const char *bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The forked worker keeps only its own two pipe ends, as its standard
+// input and output: an earlier worker's input left open here would never
+// see its end.
+[[noreturn]] void become_worker(int jobs, int replies,
+                                const std::vector<WorkerProcess> &earlier) {
+  for (const WorkerProcess &other : earlier) {
+    close(static_cast<int>(other.to_worker));
+    close(static_cast<int>(other.from_worker));
+  }
+  dup2(jobs, STDIN_FILENO);
+  dup2(replies, STDOUT_FILENO);
+  close(jobs);
+  close(replies);
+  const int status = serve_jobs();
+  std::fflush(stdout);
+  // Not exit(): the parent's other streams, copied by the fork, are not
+  // this process's to flush.
+  _exit(status);
+}
+
+bool start_worker(std::vector<WorkerProcess> &workers, std::string &error) {
+  int jobs[2];
+  int replies[2];
+  if (pipe(jobs) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (pipe(replies) != 0) {
+    error = std::strerror(errno);
+    close(jobs[0]);
+    close(jobs[1]);
+    return false;
+  }
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(jobs[1]);
+    close(replies[0]);
+    become_worker(jobs[0], replies[1], workers);
+  }
+  close(jobs[0]);
+  close(replies[1]);
+  if (pid < 0) {
+    error = std::strerror(errno);
+    close(jobs[1]);
+    close(replies[0]);
+    return false;
+  }
+  WorkerProcess worker;
+  worker.to_worker = jobs[1];
+  worker.from_worker = replies[0];
+  worker.process = pid;
+  workers.push_back(std::move(worker));
+  return true;
+}
+
+}  // namespace
+
+bool start_workers(int count, std::vector<WorkerProcess> &workers,
+                   std::string &error) {
+  for (int i = 0; i < count; ++i) {
+    if (!start_worker(workers, error)) {
+      for (WorkerProcess &worker : workers) {
+        finish_worker(worker);
+      }
+      workers.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool send_to_worker(WorkerProcess &worker, const std::string &bytes) {
+  return write_all(static_cast<int>(worker.to_worker), bytes.data(),
+                   bytes.size());
+}
+
+std::size_t receive_from_worker(WorkerProcess &worker) {
+  char buffer[4096];
+  for (;;) {
+    const std::size_t size = reply_size(worker.pending);
+    if (size != 0) {
+      return size;
+    }
+    const ssize_t got =
+        read(static_cast<int>(worker.from_worker), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return 0;
+    }
+    worker.pending.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void finish_worker(WorkerProcess &worker) {
+  if (worker.to_worker >= 0) {
+    close(static_cast<int>(worker.to_worker));
+    worker.to_worker = -1;
+  }
+  if (worker.process > 0) {
+    int status = 0;
+    while (waitpid(static_cast<pid_t>(worker.process), &status, 0) < 0 &&
+           errno == EINTR) {
+    }
+    worker.process = -1;
+  }
+  if (worker.from_worker >= 0) {
+    close(static_cast<int>(worker.from_worker));
+    worker.from_worker = -1;
+  }
+}
