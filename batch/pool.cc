@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "batch/outcome.h"
+#include "batch/system.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ void lose(Copying &copying, std::uint32_t index, const Job &job) {
 
 void serve(Copying &copying, WorkerProcess &worker, std::size_t slot) {
   for (;;) {
-    if (copying.stop) {
+    // An interrupt stops the hand-out at once: the main thread sets stop
+    // only at its next look, after which a file could still be started.
+    if (copying.stop || interrupted()) {
       return;
     }
     const std::size_t at = copying.next++;
