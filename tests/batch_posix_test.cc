@@ -1,0 +1,282 @@
+// smfexpand-batch where only POSIX can hold it: an interrupt while a copy
+// is under way (its source a FIFO fed by the test), its progress on a
+// pseudo-terminal, and a DEST_DIR on a read-only mount.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/batch_harness.h"
+#include "tests/support/bytes.h"
+#include "tests/support/end_to_end_cases.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits, within the child's own time limit, until `done` holds, looking
+// again every few milliseconds; false if it never does.
+bool wait_until(const std::function<bool()> &done) {
+  const auto deadline = Clock::now() + std::chrono::seconds(kChildSeconds);
+  while (!done()) {
+    if (Clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::size_t files_in(const std::string &dir) {
+  return path_exists(dir) ? files_under(dir).size() : 0;
+}
+
+// The pid in the name of the temporary file a copy is written to.
+long pid_of_temporary(const std::string &dir) {
+  if (!path_exists(dir)) {
+    return 0;
+  }
+  for (const std::string &name : files_under(dir)) {
+    const std::string prefix = ".smfexpand-batch-";
+    if (name.compare(0, prefix.size(), prefix) == 0) {
+      return std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    }
+  }
+  return 0;
+}
+
+// Whether the signal is still pending for the process, as Linux shows in
+// /proc: once it is not, its handler has been entered.
+bool signal_pending(long pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const unsigned long long bit = 1ull << (signal - 1);
+  while (std::getline(status, line)) {
+    if (line.compare(0, 7, "SigPnd:") == 0 ||
+        line.compare(0, 7, "ShdPnd:") == 0) {
+      if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The writing end of the FIFO, once a reader has it open.
+int open_fifo_writer(const std::string &path) {
+  int fd = -1;
+  wait_until([&] {
+    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0 || errno != ENXIO;
+  });
+  if (fd >= 0) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+bool write_all(int fd, const std::string &bytes) {
+  return write(fd, bytes.data(), bytes.size()) ==
+         static_cast<ssize_t>(bytes.size());
+}
+
+// One worker copies before/, then the FIFO, then after/. SIGINT comes
+// while the FIFO's copy is under way, half its bytes fed: that copy
+// finishes whole, after/ is cancelled.
+TEST(Interrupt, CopyUnderWayFinishesTheRestAreCancelled) {
+  TempDir dir;
+  const std::vector<Fixture> fixtures =
+      whole_file_fixtures(SMFEXPAND_EXAMPLES, 4);
+  const std::string slow = fixtures.back().bytes;
+  ASSERT_EQ(fixtures.back().code, 0);
+  for (const char *name : {"a.mid", "b.mid", "c.mid"}) {
+    put_file(dir.path, std::string("before/") + name, kExample);
+  }
+  constexpr int kAfter = 20;
+  for (int i = 0; i < kAfter; ++i) {
+    put_file(dir.path, "after/" + std::to_string(100 + i) + ".mid", kExample);
+  }
+  ASSERT_EQ(mkfifo(dir.file("slow.mid").c_str(), 0600), 0);
+
+  ToolRun run{};
+  std::thread batch([&] {
+    run = run_batch({"--jobs", "1", "--report", "r.csv", "before", "slow.mid",
+                     "after", "dest"},
+                    dir.path);
+  });
+  const bool before_done =
+      wait_until([&] { return files_in(dir.file("dest/before")) == 3; });
+  const int fifo = before_done ? open_fifo_writer(dir.file("slow.mid")) : -1;
+  long pid = 0;
+  bool signalled = false;
+  if (fifo >= 0 && write_all(fifo, slow.substr(0, slow.size() / 2)) &&
+      wait_until(
+          [&] { return (pid = pid_of_temporary(dir.file("dest"))) != 0; })) {
+    signalled = kill(static_cast<pid_t>(pid), SIGINT) == 0 &&
+                wait_until([&] { return !signal_pending(pid, SIGINT); });
+    write_all(fifo, slow.substr(slow.size() / 2));
+  }
+  if (fifo >= 0) {
+    close(fifo);
+  }
+  batch.join();
+  ASSERT_TRUE(before_done) << run.err;
+  ASSERT_GE(fifo, 0);
+  ASSERT_TRUE(signalled) << "pid " << pid;
+
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.err, "");
+  expect_summary(run, {4, 0, 0, 0, 0, kAfter, 0});
+  const Report report = read_report(dir.file("r.csv"));
+  ASSERT_EQ(report.order.size(), 4u + kAfter);
+  for (const std::string &name : report.order) {
+    const auto &row = report.rows.at(name);
+    const bool after = name.compare(0, 6, "after/") == 0;
+    EXPECT_EQ(row[kResult], after ? "cancelled" : "expanded") << name;
+    if (after) {
+      EXPECT_EQ(row[kReason],
+                "the run was interrupted before this file was copied");
+    }
+  }
+  const Oracle oracle = run_cli(slow);
+  EXPECT_EQ(read_file(dir.file("dest/slow.mid")), oracle.dest);
+  EXPECT_EQ(files_under(dir.file("dest")),
+            (std::vector<std::string>{"before/a.mid", "before/b.mid",
+                                      "before/c.mid", "slow.mid"}));
+  for (const char *name : {"a.mid", "b.mid", "c.mid"}) {
+    EXPECT_EQ(read_file(dir.file(std::string("dest/before/") + name)),
+              kExampleExpanded);
+  }
+  EXPECT_EQ(temporaries_under(dir.path), std::vector<std::string>{});
+}
+
+// What a program printed on a pseudo-terminal, run in `cwd` within the
+// child's limits, and its exit status.
+struct TerminalRun {
+  int status = -1;
+  std::string text;
+};
+
+TerminalRun run_on_terminal(const std::vector<std::string> &args,
+                            const std::string &cwd) {
+  TerminalRun result;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    const struct rlimit cpu { kChildSeconds, kChildSeconds };
+    setrlimit(RLIMIT_CPU, &cpu);
+    std::vector<std::string> words = target_launcher();
+    words.push_back(SMFEXPAND_BATCH_BINARY);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    if (chdir(cwd.c_str()) == 0) {
+      execv(argv[0], argv.data());
+    }
+    _exit(127);
+  }
+  if (pid < 0) {
+    return result;
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(kChildSeconds);
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - Clock::now());
+    pollfd fd{master, POLLIN, 0};
+    if (left.count() <= 0 ||
+        poll(&fd, 1, static_cast<int>(left.count())) == 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0 || result.text.size() > kCaptureLimit) {
+      break;
+    }
+    result.text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(Progress, DrawnWithCarriageReturnsOnATerminalAndNotInAPipe) {
+  TempDir dir;
+  for (int i = 0; i < 5; ++i) {
+    put_file(dir.path, "lib/" + std::to_string(i) + ".mid", kExample);
+  }
+  put_file(dir.path, "lib/bad.mid", "junk");
+  const TerminalRun terminal = run_on_terminal({"lib", "dest"}, dir.path);
+  EXPECT_EQ(terminal.status, 1);
+  EXPECT_NE(terminal.text.find("\r6/6 files  "), std::string::npos)
+      << terminal.text;
+  EXPECT_NE(terminal.text.find(" 1 refused"), std::string::npos);
+  EXPECT_NE(terminal.text.find("lib/bad.mid: refused (code -5)"),
+            std::string::npos);
+  EXPECT_NE(terminal.text.find("5 expanded, 1 refused,"), std::string::npos);
+
+  const ToolRun piped = run_batch({"--overwrite", "lib", "dest"}, dir.path);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(lines_of(piped.err),
+            (std::vector<std::string>{"lib/bad.mid: refused (code -5)",
+                                      "  error: unsupported file",
+                                      "  error: failed to output header"}));
+  expect_summary(piped, {5, 1});
+}
+
+// A DEST_DIR that cannot be written in, as root too: a read-only bind
+// mount in a namespace of the test's own.
+TEST(ReadOnly, DestinationThatCannotBeWrittenIsRefused) {
+  TempDir dir;
+  put_file(dir.path, "lib/a.mid", kExample);
+  ASSERT_EQ(mkdir(dir.file("ro").c_str(), 0755), 0);
+  const std::string script = R"sh(
+    exec unshare -rm sh -c '
+      mount --bind ro ro && mount -o remount,bind,ro ro || exit 90
+      touch ro/probe 2>/dev/null && exit 91
+      "$@" --report r1.csv lib ro > out1 2> err1; echo $? > status1
+      "$@" lib ro/dest/deeper > out2 2> err2; echo $? > status2' sh "$@")sh";
+  std::vector<std::string> args = {"-c", script, "sh"};
+  for (const std::string &word : target_launcher()) {
+    args.push_back(word);
+  }
+  args.push_back(SMFEXPAND_BATCH_BINARY);
+  const ToolRun run = run_tool("/bin/sh", args, dir.path);
+  if (run.status == 90 || run.err.find("unshare:") != std::string::npos) {
+    GTEST_SKIP() << "no user and mount namespace for a read-only mount here: "
+                 << run.err;
+  }
+  ASSERT_NE(run.status, 91) << "the read-only mount took a file";
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir.file("status1")), "2\n");
+  EXPECT_EQ(read_file(dir.file("out1")), "");
+  EXPECT_EQ(read_file(dir.file("err1")),
+            "smfexpand-batch: error: cannot write in ro\n");
+  EXPECT_EQ(read_file(dir.file("status2")), "2\n");
+  EXPECT_EQ(read_file(dir.file("out2")), "");
+  EXPECT_EQ(read_file(dir.file("err2")),
+            "smfexpand-batch: error: cannot make the folder ro/dest: "
+            "Read-only file system\n");
+  EXPECT_FALSE(path_exists(dir.file("r1.csv")));
+  EXPECT_EQ(walk_order(dir.file("ro")), std::vector<std::string>{});
+}
+
+}  // namespace
