@@ -62,7 +62,7 @@ bool open_report(const std::string &path, ReportFile &report,
   report.temporary =
       (folder.empty() ? std::string() : folder.u8string() + "/") + tag() +
       "-report.tmp";
-  report.stream = std::fopen(report.temporary.c_str(), "wb");
+  report.stream = open_unshared(report.temporary);
   if (report.stream == nullptr) {
     error = "cannot write the report " + shown_name(path);
     return false;

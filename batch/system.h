@@ -18,6 +18,11 @@ bool is_path_separator(char c);
 bool publish_file(const std::string &temporary, const std::string &final_path,
                   bool replace, bool &exists, std::string &error);
 
+// Opens a file for writing in binary that the workers started after it do
+// not hold open: on Windows a handle a worker inherits keeps the file from
+// being renamed, as the report is once written.
+std::FILE *open_unshared(const std::string &path);
+
 // SIGINT and SIGTERM (Ctrl+C and Ctrl+Break on Windows) set a flag that
 // interrupted() reads instead of ending the process.
 void catch_interrupts();

@@ -60,6 +60,10 @@ bool publish_file(const std::string &temporary, const std::string &final_path,
   return true;
 }
 
+std::FILE *open_unshared(const std::string &path) {
+  return std::fopen(path.c_str(), "wbe");
+}
+
 void catch_interrupts() {
   handle(SIGINT, note_interrupt);
   handle(SIGTERM, note_interrupt);

@@ -72,6 +72,11 @@ bool publish_file(const std::string &temporary, const std::string &final_path,
   return false;
 }
 
+// "N": the handle is not inherited.
+std::FILE *open_unshared(const std::string &path) {
+  return std::fopen(path.c_str(), "wbN");
+}
+
 void catch_interrupts() {
   SetConsoleCtrlHandler(note_interrupt, TRUE);
 }
