@@ -70,32 +70,10 @@ void add_item(Catalog &catalog, std::uint32_t root, const std::string &name,
   catalog.items.push_back(item);
 }
 
-struct Child {
-  std::string name;
-  fs::file_type type;
-  std::uint64_t size;
-};
+using Child = FolderEntry;
 
-bool list_folder(const fs::path &folder, std::vector<Child> &children) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::directory_entry &entry = *it;
-    Child child{entry.path().filename().u8string(),
-                entry.symlink_status(ec).type(), 0};
-    if (ec) {
-      return false;
-    }
-    if (child.type == fs::file_type::regular) {
-      child.size = entry.file_size(ec);
-      if (ec) {
-        child.size = 0;
-        ec.clear();
-      }
-    }
-    children.push_back(std::move(child));
-  }
-  if (ec) {
+bool list_folder(const std::string &folder, std::vector<Child> &children) {
+  if (!list_entries(folder, children)) {
     return false;
   }
   std::sort(children.begin(), children.end(),
@@ -127,7 +105,7 @@ void walk_folder(Walk &walk, std::uint32_t root, const std::string &name) {
                                ? catalog.roots[root].source
                                : catalog.roots[root].source + "/" + name;
   std::vector<Child> children;
-  if (!list_folder(fs::u8path(path), children)) {
+  if (!list_folder(path, children)) {
     add_item(catalog, root, name, Kind::kUnlistable);
     return;
   }

@@ -6,10 +6,24 @@
 // system_win32.cc). Paths are UTF-8 on every platform.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // '/', and on Windows '\\' too.
 bool is_path_separator(char c);
+
+// One entry of a folder: its name, what it is (a symbolic link as such,
+// not followed) and, for a file, its size.
+struct FolderEntry {
+  std::string name;
+  std::filesystem::file_type type;
+  std::uint64_t size;
+};
+// The entries of `folder`, in no order; false if it cannot be listed. On
+// Windows it is listed by its whole path with the \\?\ prefix: the C
+// runtime's calls fail past 260 characters.
+bool list_entries(const std::string &folder, std::vector<FolderEntry> &entries);
 
 // Gives the whole file at `temporary` its final name. Without `replace`, a
 // file already at `final_path` is kept and `exists` is set; the temporary

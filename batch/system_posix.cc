@@ -28,6 +28,30 @@ bool is_path_separator(char c) {
   return c == '/';
 }
 
+bool list_entries(const std::string &folder,
+                  std::vector<FolderEntry> &entries) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(fs::u8path(folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry &entry = *it;
+    FolderEntry found{entry.path().filename().u8string(),
+                      entry.symlink_status(ec).type(), 0};
+    if (ec) {
+      return false;
+    }
+    if (found.type == fs::file_type::regular) {
+      found.size = entry.file_size(ec);
+      if (ec) {
+        found.size = 0;
+        ec.clear();
+      }
+    }
+    entries.push_back(std::move(found));
+  }
+  return !ec;
+}
+
 // link() fails where the name is taken, so nothing there is replaced; a
 // file system without hard links falls back to a rename after a look.
 bool publish_file(const std::string &temporary, const std::string &final_path,

@@ -49,7 +49,73 @@ std::string message_of(DWORD error) {
   return message;
 }
 
+std::string utf8(const wchar_t *text) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// The folder's whole path, made by hand (the C runtime's fails past 260
+// characters too), with the prefix that lifts the limit.
+std::wstring prefixed(const std::string &folder) {
+  std::error_code ec;
+  const std::filesystem::path given = std::filesystem::u8path(folder);
+  std::filesystem::path whole =
+      given.is_absolute() ? given : std::filesystem::current_path(ec) / given;
+  std::wstring text = whole.lexically_normal().make_preferred().native();
+  if (ec || text.compare(0, 4, L"\\\\?\\") == 0 ||
+      text.compare(0, 2, L"\\\\") == 0) {
+    return given.native();
+  }
+  return L"\\\\?\\" + text;
+}
+
+std::filesystem::file_type type_of(const WIN32_FIND_DATAW &found) {
+  if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return std::filesystem::file_type::symlink;
+  }
+  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::filesystem::file_type::directory;
+  }
+  return std::filesystem::file_type::regular;
+}
+
 }  // namespace
+
+bool list_entries(const std::string &folder,
+                  std::vector<FolderEntry> &entries) {
+  std::wstring pattern = prefixed(folder);
+  if (!pattern.empty() && pattern.back() != L'\\') {
+    pattern += L'\\';
+  }
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                       FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    // A drive's root has no "." to find when it is empty.
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") {
+      continue;
+    }
+    const auto type = type_of(found);
+    const std::uint64_t size =
+        type == std::filesystem::file_type::regular
+            ? (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow
+            : 0;
+    entries.push_back({utf8(found.cFileName), type, size});
+  } while (FindNextFileW(search, &found));
+  const bool ended = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return ended;
+}
 
 bool is_path_separator(char c) {
   return c == '/' || c == '\\';
