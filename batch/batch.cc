@@ -334,6 +334,11 @@ int run_batch(const Options &options) {
   if (status != 0) {
     return status;
   }
+  for (const Item &item : run.catalog.items) {
+    if (item.kind == Kind::kUnlistable) {
+      tell_problem(run.catalog, item);
+    }
+  }
   const Clock::time_point started = Clock::now();
   std::vector<WorkerProcess> workers;
   std::string error;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "batch/names.h"
+#include "batch/outcome.h"
 #include "batch/system.h"
 #include "cli/file_identity.h"
 
@@ -147,6 +148,8 @@ std::vector<std::uint32_t> plan_copies(Catalog &catalog,
         continue;
       case Kind::kUnlistable:
         item.result = Result::kUnreadable;
+        catalog.texts.emplace_back(skip_reason(item.kind));
+        item.note = static_cast<std::uint32_t>(catalog.texts.size());
         continue;
       case Kind::kFile:
         break;
