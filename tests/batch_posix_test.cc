@@ -280,3 +280,42 @@ TEST(ReadOnly, DestinationThatCannotBeWrittenIsRefused) {
 }
 
 }  // namespace
+
+// A folder whose entries cannot be read: as root, through a user namespace
+// with no mapping, whose user the folder's mode keeps out.
+TEST(Unlistable, FolderThatCannotBeListedIsToldAndReported) {
+  TempDir dir;
+  put_file(dir.path, "lib/a.mid", kExample);
+  put_file(dir.path, "lib/locked/b.mid", kExample);
+  ASSERT_EQ(chmod(dir.file("lib/locked").c_str(), 0), 0);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.file("out").c_str(), 0777), 0);
+  std::vector<std::string> command;
+  if (geteuid() == 0) {
+    command = {"unshare", "-U"};
+  }
+  for (const std::string &word : target_launcher()) {
+    command.push_back(word);
+  }
+  command.insert(command.end(), {SMFEXPAND_BATCH_BINARY, "--report",
+                                 "out/r.csv", "lib", "out/dest"});
+  const ToolRun run = run_tool("/usr/bin/env", command, dir.path);
+  chmod(dir.file("lib/locked").c_str(), 0755);
+  if (run.err.find("unshare:") != std::string::npos) {
+    GTEST_SKIP() << "no user namespace here: " << run.err;
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      lines_of(run.err),
+      (std::vector<std::string>{"lib/locked: could not be read",
+                                "  the folder's entries could not be read"}));
+  expect_summary(run, {1, 0, 1});
+  const Report report = read_report(dir.file("out/r.csv"));
+  EXPECT_EQ(report.order,
+            (std::vector<std::string>{"lib/a.mid", "lib/locked"}));
+  EXPECT_EQ(report.rows.at("lib/locked")[kResult], "could not be read");
+  EXPECT_EQ(report.rows.at("lib/locked")[kReason],
+            "the folder's entries could not be read");
+  EXPECT_EQ(files_under(dir.file("out/dest")),
+            std::vector<std::string>{"lib/a.mid"});
+}

@@ -105,7 +105,8 @@ TEST(Library, EveryFileAsSmfexpandCopiesItAndCheckSaysTheSame) {
     largest = std::max(largest, input.bytes.size());
   }
   const std::vector<std::string> before = walk_order(dir.path);
-  const ToolLimits limits{kChildSeconds, 2 * largest + 65536};
+  const ToolLimits limits{kChildSeconds,
+                          static_cast<unsigned long>(2 * largest + 65536)};
 
   const ToolRun check =
       run_batch({"--check", "--report", "check.csv", "lib"}, dir.path, limits);
@@ -180,7 +181,7 @@ std::vector<Name> hostile_names() {
       {" leading space.mid", " leading space.mid"},
       {"-starts with a dash.mid", "-starts with a dash.mid"},
       {"=SUM(A1).mid", "=SUM(A1).mid"},
-      {"+1 @home, tab\tand comma.mid", "+1 @home, tab\tand comma.mid"},
+      {"+1 @home, and a comma.mid", "+1 @home, and a comma.mid"},
       {std::string(236, 'n') + ".mid", std::string(236, 'n') + ".mid"},
       {u8"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645.mid",
        u8"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645.mid"},
@@ -200,6 +201,7 @@ std::vector<Name> hostile_names() {
                   {"CON.mid", "CON.mid"},
                   {"nul.mid", "nul.mid"},
                   {"line\nbreak.mid", "line\nbreak.mid"},
+                  {"tab\there.mid", "tab\there.mid"},
                   {"back\\slash.mid", "back\\slash.mid"}});
   }
   return names;
