@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <thread>
 
 #include "tests/batch_harness.h"
@@ -226,9 +227,11 @@ TEST(Progress, DrawnWithCarriageReturnsOnATerminalAndNotInAPipe) {
   put_file(dir.path, "lib/bad.mid", "junk");
   const TerminalRun terminal = run_on_terminal({"lib", "dest"}, dir.path);
   EXPECT_EQ(terminal.status, 1);
-  EXPECT_NE(terminal.text.find("\r6/6 files  "), std::string::npos)
+  // Drawn at least once the refusal is told, which redraws it at once; the
+  // last state need not be drawn, as lines are drawn at most so often.
+  EXPECT_TRUE(std::regex_search(
+      terminal.text, std::regex("\r[1-6]/6 files  [^\r\n]* 1 refused\r")))
       << terminal.text;
-  EXPECT_NE(terminal.text.find(" 1 refused"), std::string::npos);
   EXPECT_NE(terminal.text.find("lib/bad.mid: refused (code -5)"),
             std::string::npos);
   EXPECT_NE(terminal.text.find("5 expanded, 1 refused,"), std::string::npos);
