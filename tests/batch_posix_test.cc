@@ -15,7 +15,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <thread>
 
 #include "tests/batch_harness.h"
@@ -219,6 +218,28 @@ TerminalRun run_on_terminal(const std::vector<std::string> &args,
   return result;
 }
 
+// Whether `text` holds a progress line drawn over itself: after a CR, a
+// count, then `middle`, then up to the next CR, a text ending `end`.
+bool progress_drawn(const std::string &text, const std::string &middle,
+                    const std::string &end) {
+  for (std::size_t at = text.find('\r'); at != std::string::npos;
+       at = text.find('\r', at + 1)) {
+    const std::size_t digits = text.find_first_not_of("0123456789", at + 1);
+    const std::size_t close = text.find('\r', at + 1);
+    if (digits == at + 1 || digits == std::string::npos ||
+        close == std::string::npos ||
+        text.compare(digits, middle.size(), middle) != 0) {
+      continue;
+    }
+    const std::string line = text.substr(at + 1, close - at - 1);
+    if (line.size() >= end.size() &&
+        line.compare(line.size() - end.size(), end.size(), end) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(Progress, DrawnWithCarriageReturnsOnATerminalAndNotInAPipe) {
   TempDir dir;
   for (int i = 0; i < 5; ++i) {
@@ -229,8 +250,7 @@ TEST(Progress, DrawnWithCarriageReturnsOnATerminalAndNotInAPipe) {
   EXPECT_EQ(terminal.status, 1);
   // Drawn at least once the refusal is told, which redraws it at once; the
   // last state need not be drawn, as lines are drawn at most so often.
-  EXPECT_TRUE(std::regex_search(
-      terminal.text, std::regex("\r[1-6]/6 files  [^\r\n]* 1 refused\r")))
+  EXPECT_TRUE(progress_drawn(terminal.text, "/6 files  ", " 1 refused"))
       << terminal.text;
   EXPECT_NE(terminal.text.find("lib/bad.mid: refused (code -5)"),
             std::string::npos);
