@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/batch_harness.h"
@@ -15,12 +16,7 @@
 namespace {
 
 std::wstring wide(const std::string &text) {
-  const int size = MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      out.data(), size);
-  return out;
+  return std::filesystem::u8path(text).native();
 }
 
 // smfexpand-batch started in a process group of its own, in `cwd`.
