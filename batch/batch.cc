@@ -67,6 +67,7 @@ bool open_report(const std::string &path, ReportFile &report,
     error = "cannot write the report " + shown_name(path);
     return false;
   }
+  keep_from_workers(report.stream);
   return true;
 }
 
@@ -88,8 +89,10 @@ bool close_report(ReportFile &report) {
     return true;
   }
   std::remove(report.temporary.c_str());
-  std::fprintf(stderr, "smfexpand-batch: error: cannot write the report %s\n",
-               shown_name(report.path).c_str());
+  std::fprintf(stderr,
+               "smfexpand-batch: error: cannot write the report %s: %s\n",
+               shown_name(report.path).c_str(),
+               closed ? error.c_str() : "the disk may be full");
   return false;
 }
 

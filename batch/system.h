@@ -30,6 +30,10 @@ void ignore_interrupts();
 // shown only there.
 bool error_is_terminal();
 
+// Keeps a stream the parent opened out of the workers it starts later: on
+// Windows a worker holding its handle would keep it from being renamed.
+void keep_from_workers(std::FILE *stream);
+
 // The worker's standard input and output carry bytes as they are.
 void use_binary_standard_streams();
 

@@ -81,6 +81,10 @@ bool error_is_terminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
+// A forked worker holds the descriptor but never uses it, and a file open
+// elsewhere can still be renamed.
+void keep_from_workers(std::FILE *) {}
+
 void use_binary_standard_streams() {}
 
 std::uint64_t stream_position(std::FILE *stream) {

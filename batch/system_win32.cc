@@ -93,6 +93,12 @@ bool error_is_terminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+void keep_from_workers(std::FILE *stream) {
+  SetHandleInformation(
+      reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))),
+      HANDLE_FLAG_INHERIT, 0);
+}
+
 void use_binary_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
