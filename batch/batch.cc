@@ -338,12 +338,16 @@ int run_batch(const Options &options) {
     return status;
   }
   const Clock::time_point started = Clock::now();
-  std::vector<WorkerProcess> workers;
-  std::string error;
-  if (!start_workers(worker_count(options, run.jobs.size()), workers, error)) {
-    return refuse(run, "cannot start the workers: " + error);
+  bool finished = false;
+  if (!interrupted()) {
+    std::vector<WorkerProcess> workers;
+    std::string error;
+    if (!start_workers(worker_count(options, run.jobs.size()), workers,
+                       error)) {
+      return refuse(run, "cannot start the workers: " + error);
+    }
+    finished = copy_jobs(run, workers) && !interrupted();
   }
-  const bool finished = copy_jobs(run, workers) && !interrupted();
   if (!finished) {
     for (const std::uint32_t index : run.jobs) {
       Item &item = run.catalog.items[index];
