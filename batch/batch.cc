@@ -232,7 +232,7 @@ int prepare(Run &run) {
 int worker_count(const Options &options, std::size_t jobs) {
   std::size_t count = options.jobs > 0
                           ? static_cast<std::size_t>(options.jobs)
-                          : std::max(1u, std::thread::hardware_concurrency());
+                          : std::max(1U, std::thread::hardware_concurrency());
   return static_cast<int>(std::min(count, jobs));
 }
 
@@ -303,7 +303,7 @@ Tally tally_of(const Catalog &catalog) {
         break;
       case Result::kUnreadable:
       case Result::kPending:
-        tally.unreadable += item.kind != Kind::kFolder;
+        tally.unreadable += item.kind == Kind::kFolder ? 0 : 1;
         break;
       case Result::kUnwritable:
         tally.unwritable += 1;

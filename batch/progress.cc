@@ -1,5 +1,6 @@
 #include "batch/progress.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -11,7 +12,7 @@ std::string formatted(const char *format, double value) {
 }
 
 std::string duration(double seconds) {
-  const auto whole = static_cast<unsigned long long>(seconds + 0.5);
+  const auto whole = static_cast<unsigned long long>(std::llround(seconds));
   char text[64];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600,
