@@ -78,6 +78,20 @@ std::string joined_lines(const Reply &reply) {
 
 }  // namespace
 
+bool start_workers(int count, std::vector<WorkerProcess> &workers,
+                   std::string &error) {
+  for (int i = 0; i < count; ++i) {
+    if (!start_worker(workers, error)) {
+      for (WorkerProcess &worker : workers) {
+        finish_worker(worker);
+      }
+      workers.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
 void take_reply(Catalog &catalog, Item &item, const Reply &reply) {
   item.code = reply.code;
   item.read = reply.read;

@@ -36,6 +36,11 @@ struct Copying {
   std::vector<std::uint32_t> told;  // items done since the last look
 };
 
+// Starts `count` workers; if one cannot be started, finishes those that
+// were and returns false with `error` set.
+bool start_workers(int count, std::vector<WorkerProcess> &workers,
+                   std::string &error);
+
 // What becomes of an item from its worker's reply.
 void take_reply(Catalog &catalog, Item &item, const Reply &reply);
 

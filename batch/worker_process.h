@@ -17,11 +17,10 @@ struct WorkerProcess {
   std::string pending;         // bytes read past the last reply
 };
 
-// Starts `count` workers, before any thread of the parent's is started
-// (a fork copies only the thread that calls it). False, with `error` set,
-// if one cannot be started; those that were are finished.
-bool start_workers(int count, std::vector<WorkerProcess> &workers,
-                   std::string &error);
+// Starts one more worker, after those in `workers`, before any thread of
+// the parent's is started (a fork copies only the thread that calls it).
+// False, with `error` set, if it cannot be started.
+bool start_worker(std::vector<WorkerProcess> &workers, std::string &error);
 
 // Sends a job's bytes; false if the worker is gone.
 bool send_to_worker(WorkerProcess &worker, const std::string &bytes);

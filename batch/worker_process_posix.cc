@@ -46,6 +46,8 @@ bool write_all(int fd, const char *bytes, std::size_t size) {
   _exit(status);
 }
 
+}  // namespace
+
 bool start_worker(std::vector<WorkerProcess> &workers, std::string &error) {
   int jobs[2];
   int replies[2];
@@ -79,22 +81,6 @@ bool start_worker(std::vector<WorkerProcess> &workers, std::string &error) {
   worker.from_worker = replies[0];
   worker.process = pid;
   workers.push_back(std::move(worker));
-  return true;
-}
-
-}  // namespace
-
-bool start_workers(int count, std::vector<WorkerProcess> &workers,
-                   std::string &error) {
-  for (int i = 0; i < count; ++i) {
-    if (!start_worker(workers, error)) {
-      for (WorkerProcess &worker : workers) {
-        finish_worker(worker);
-      }
-      workers.clear();
-      return false;
-    }
-  }
   return true;
 }
 

@@ -33,11 +33,13 @@ std::wstring this_program() {
   }
 }
 
+}  // namespace
+
 // Each pipe is made with neither end inheritable; the child's two ends are
 // made so only for the one CreateProcess that hands them on, so that no
 // worker holds another's pipe open. Workers are started one at a time.
-bool start_worker(const std::wstring &program,
-                  std::vector<WorkerProcess> &workers, std::string &error) {
+bool start_worker(std::vector<WorkerProcess> &workers, std::string &error) {
+  const std::wstring program = this_program();
   HANDLE jobs_read = nullptr;
   HANDLE jobs_write = nullptr;
   HANDLE replies_read = nullptr;
@@ -85,23 +87,6 @@ bool start_worker(const std::wstring &program,
   worker.from_worker = value_of(replies_read);
   worker.process = value_of(started.hProcess);
   workers.push_back(std::move(worker));
-  return true;
-}
-
-}  // namespace
-
-bool start_workers(int count, std::vector<WorkerProcess> &workers,
-                   std::string &error) {
-  const std::wstring program = this_program();
-  for (int i = 0; i < count; ++i) {
-    if (!start_worker(program, workers, error)) {
-      for (WorkerProcess &worker : workers) {
-        finish_worker(worker);
-      }
-      workers.clear();
-      return false;
-    }
-  }
   return true;
 }
 
