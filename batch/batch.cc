@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "batch/catalog.h"
@@ -230,9 +229,8 @@ int prepare(Run &run) {
 }
 
 int worker_count(const Options &options, std::size_t jobs) {
-  std::size_t count = options.jobs > 0
-                          ? static_cast<std::size_t>(options.jobs)
-                          : std::max(1U, std::thread::hardware_concurrency());
+  std::size_t count = options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
+                                       : processor_count();
   return static_cast<int>(std::min(count, jobs));
 }
 

@@ -62,12 +62,13 @@ bool make_destination(const std::string &dest, MadeFolders &made,
     missing.push_back(path);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!fs::create_directory(*it, ec) && ec) {
+    if (fs::create_directory(*it, ec)) {
+      made.paths.push_back(*it);
+    } else if (ec) {
       error = "cannot make the folder " + shown_name(it->u8string()) + ": " +
               ec.message();
       return false;
     }
-    made.paths.push_back(*it);
   }
   if (!fs::is_directory(fs::u8path(dest), ec)) {
     error = shown_name(dest) + " is not a folder";

@@ -40,6 +40,9 @@ void use_binary_standard_streams();
 // A stream's position as a count of bytes, past 2 GiB on 32-bit systems.
 std::uint64_t stream_position(std::FILE *stream);
 
+// The processors this process may run on: --jobs's default.
+unsigned processor_count();
+
 // This process's id, for temporary names that no other run shares.
 unsigned long process_id();
 

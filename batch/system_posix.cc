@@ -1,9 +1,12 @@
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "batch/system.h"
 
@@ -90,6 +93,17 @@ void use_binary_standard_streams() {}
 std::uint64_t stream_position(std::FILE *stream) {
   const off_t position = ftello(stream);
   return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+}
+
+// Those of its affinity mask, as nproc counts them: a job limited to some
+// processors (taskset, a container's cpuset) gets as many workers.
+unsigned processor_count() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  return std::max(1U, std::thread::hardware_concurrency());
 }
 
 unsigned long process_id() {

@@ -2,9 +2,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "batch/system.h"
 
@@ -107,6 +109,10 @@ void use_binary_standard_streams() {
 std::uint64_t stream_position(std::FILE *stream) {
   const long long position = _ftelli64(stream);
   return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+}
+
+unsigned processor_count() {
+  return std::max(1U, std::thread::hardware_concurrency());
 }
 
 unsigned long process_id() {
