@@ -3,6 +3,3 @@
 include(${CMAKE_CURRENT_LIST_DIR}/linux-arm64.cmake)
 set(SMFEXPAND_MUSL aarch64-linux-musl)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)
-# smfexpand-batch is built for glibc, statically, by the same compiler
-# (cmake/static_batch.cmake).
-set(SMFEXPAND_GLIBC_TOOLCHAIN ${CMAKE_CURRENT_LIST_DIR}/linux-arm64.cmake)

@@ -4,6 +4,3 @@
 include(${CMAKE_CURRENT_LIST_DIR}/linux-armel.cmake)
 set(SMFEXPAND_MUSL arm-linux-musleabi)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)
-# smfexpand-batch is built for glibc, statically, by the same compiler
-# (cmake/static_batch.cmake).
-set(SMFEXPAND_GLIBC_TOOLCHAIN ${CMAKE_CURRENT_LIST_DIR}/linux-armel.cmake)

@@ -3,5 +3,3 @@
 set(SMFEXPAND_MUSL x86_64-linux-musl)
 set(CMAKE_CXX_COMPILER x86_64-linux-gnu-g++)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)
-# smfexpand-batch is built for glibc, statically, by this machine's own
-# compiler (cmake/static_batch.cmake).
