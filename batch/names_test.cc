@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/text_printing.h"
+
 namespace {
 
 TEST(FoldedName, FoldsTheLettersOfLatinGreekAndCyrillic) {
@@ -45,9 +47,9 @@ TEST(ReportedName, ShowsWhatCouldDeceiveAndKeepsWhatScriptsNeed) {
   EXPECT_EQ(reported_name("\xE2\x80\x8B"
                           "x\xEF\xBB\xBF"),
             "<U+200B>x<U+FEFF>");
-  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";
+  const Text family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";
   EXPECT_EQ(reported_name(family), family);
-  const std::string persian = "\xD9\x85\xDB\x8C\xE2\x80\x8C\xD8\xAE";
+  const Text persian = "\xD9\x85\xDB\x8C\xE2\x80\x8C\xD8\xAE";
   EXPECT_EQ(reported_name(persian), persian);
   EXPECT_EQ(reported_name("a\tb"), "a\tb");
   EXPECT_EQ(reported_name("bad\xC3("), "bad<0xC3>(");

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "batch/text_printing.h"
+
 namespace {
 
 // A catalog as the walk would make it: roots, then items by name.
 struct Made {
   Catalog catalog;
-  void root(const std::string &source, const std::string &output) {
+  void root(const Text &source, const Text &output) {
     catalog.roots.push_back({source, output});
   }
-  void item(std::uint32_t root, const std::string &name, Kind kind) {
+  void item(std::uint32_t root, const Text &name, Kind kind) {
     Item item{};
     item.root = root;
     item.name_at = static_cast<std::uint32_t>(catalog.names.size());
@@ -64,14 +68,14 @@ TEST(FindTwins, AFileAndAFolderOfOneNameClashButFoldersMerge) {
   made.item(2, "sub", Kind::kFile);
   const auto twins = find_twins(made.catalog, false);
   ASSERT_EQ(twins.size(), 2u);
-  EXPECT_NE(twins[0].find("a file and a folder"), std::string::npos);
+  EXPECT_NE(std::strstr(twins[0].c_str(), "a file and a folder"), nullptr);
 }
 
 TEST(FindTwins, TellsTenPairsAndCountsTheRest) {
   Made made;
   made.root("a", "x.mid");
   for (int i = 0; i < 12; ++i) {
-    made.root("b" + std::to_string(i) + "/x.mid", "x.mid");
+    made.root("b" + number_text(i) + "/x.mid", "x.mid");
   }
   for (std::uint32_t root = 0; root < 13; ++root) {
     made.item(root, "", Kind::kFile);

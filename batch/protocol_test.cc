@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/text_printing.h"
+
 #include <cstdio>
 
 namespace {
@@ -11,7 +13,7 @@ TEST(Protocol, AJobCrossesAPipeWhateverItsNamesHold) {
                  Mode::kReplace};
   std::FILE *pipe = std::tmpfile();
   ASSERT_NE(pipe, nullptr);
-  const std::string bytes =
+  const Text bytes =
       encode_job(sent) + encode_job(Job{"s", "t", "", Mode::kCheck});
   std::fwrite(bytes.data(), 1, bytes.size(), pipe);
   std::rewind(pipe);
@@ -42,7 +44,7 @@ TEST(Protocol, AReplyIsTheCopiersLinesThenItsFigures) {
   std::fputs("error: next", pipe);
   const long size = std::ftell(pipe);
   std::rewind(pipe);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
+  Text bytes(static_cast<std::size_t>(size), '\0');
   ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), pipe), bytes.size());
   std::fclose(pipe);
 
@@ -52,9 +54,8 @@ TEST(Protocol, AReplyIsTheCopiersLinesThenItsFigures) {
   EXPECT_EQ(reply_size(bytes.substr(0, end - 1)), 0u);
   Reply got;
   ASSERT_TRUE(parse_reply(bytes, end, got));
-  EXPECT_EQ(got.lines,
-            (std::vector<std::string>{"error: failed to fgetc",
-                                      "error: failed to output header"}));
+  EXPECT_EQ(got.lines, (List<Text>{"error: failed to fgetc",
+                                   "error: failed to output header"}));
   EXPECT_EQ(got.code, -8);
   EXPECT_EQ(got.read, 5000000000ull);
   EXPECT_EQ(got.written, 7u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/text_printing.h"
+
 #include "batch/progress.h"
 
 namespace {
@@ -52,11 +54,8 @@ TEST(SummaryText, CountsEveryKindOfResult) {
             "7 expanded, 1 refused, 2 could not be read, 3 could not be "
             "written, 4 kept as they were, 5 cancelled, 6 skipped; 1.5 MiB "
             "in 2.0 s");
-  EXPECT_EQ(summary_text(Tally{}, 0, true)
-                .rfind("checked, nothing written: 0 "
-                       "expanded, ",
-                       0),
-            0u);
+  EXPECT_TRUE(summary_text(Tally{}, 0, true)
+                  .starts_with("checked, nothing written: 0 expanded, "));
 }
 
 }  // namespace

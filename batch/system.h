@@ -1,22 +1,20 @@
 #ifndef SMFEXPAND_BATCH_SYSTEM_H_
 #define SMFEXPAND_BATCH_SYSTEM_H_
 
-// What the batch program needs of the operating system beyond the
-// standard library, one file per platform (system_posix.cc,
+// What the batch program needs of the operating system beyond the file
+// system (files.h), one file per platform (system_posix.cc,
 // system_win32.cc). Paths are UTF-8 on every platform.
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
-// '/', and on Windows '\\' too.
-bool is_path_separator(char c);
+#include "batch/text.h"
 
 // Gives the whole file at `temporary` its final name. Without `replace`, a
 // file already at `final_path` is kept and `exists` is set; the temporary
 // file is then removed. On any other failure, `error` says why and the
 // temporary file is left for the caller to remove.
-bool publish_file(const std::string &temporary, const std::string &final_path,
-                  bool replace, bool &exists, std::string &error);
+bool publish_file(const Text &temporary, const Text &final_path, bool replace,
+                  bool &exists, Text &error);
 
 // SIGINT and SIGTERM (Ctrl+C and Ctrl+Break on Windows) set a flag that
 // interrupted() reads instead of ending the process.
@@ -45,5 +43,8 @@ unsigned processor_count();
 
 // This process's id, for temporary names that no other run shares.
 unsigned long process_id();
+
+// Seconds on a clock that only goes forward.
+double seconds_now();
 
 #endif  // SMFEXPAND_BATCH_SYSTEM_H_

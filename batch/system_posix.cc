@@ -1,12 +1,11 @@
 #include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 #include "batch/system.h"
 
@@ -27,14 +26,10 @@ void handle(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-bool is_path_separator(char c) {
-  return c == '/';
-}
-
 // link() fails where the name is taken, so nothing there is replaced; a
 // file system without hard links falls back to a rename after a look.
-bool publish_file(const std::string &temporary, const std::string &final_path,
-                  bool replace, bool &exists, std::string &error) {
+bool publish_file(const Text &temporary, const Text &final_path, bool replace,
+                  bool &exists, Text &error) {
   exists = false;
   if (!replace) {
     if (link(temporary.c_str(), final_path.c_str()) == 0) {
@@ -45,12 +40,12 @@ bool publish_file(const std::string &temporary, const std::string &final_path,
       exists = true;
       return false;
     }
-    struct stat info {};
     if (errno != EPERM && errno != ENOTSUP && errno != EXDEV &&
         errno != EMLINK) {
       error = std::strerror(errno);
       return false;
     }
+    struct stat info {};
     if (lstat(final_path.c_str(), &info) == 0) {
       exists = true;
       return false;
@@ -103,9 +98,17 @@ unsigned processor_count() {
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
     return static_cast<unsigned>(CPU_COUNT(&set));
   }
-  return std::max(1U, std::thread::hardware_concurrency());
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 unsigned long process_id() {
   return static_cast<unsigned long>(getpid());
+}
+
+double seconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) / 1e9;
 }

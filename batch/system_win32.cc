@@ -2,63 +2,30 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <string>
-#include <thread>
 
 #include "batch/system.h"
+#include "batch/wide.h"
 
 namespace {
 
-std::atomic<bool> interrupt_seen{false};
+volatile LONG interrupt_seen = 0;
 
 // Runs on a thread of its own: it only notes the event, and says it is
 // handled, so that the process is not ended.
 BOOL WINAPI note_interrupt(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ||
       event == CTRL_CLOSE_EVENT) {
-    interrupt_seen = true;
+    InterlockedExchange(&interrupt_seen, 1);
     return TRUE;
   }
   return FALSE;
 }
 
-std::wstring wide(const std::string &text) {
-  const int size = MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      out.data(), size);
-  return out;
-}
-
-std::string message_of(DWORD error) {
-  char *text = nullptr;
-  const DWORD size = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-  std::string message =
-      size != 0 ? std::string(text, size) : "error " + std::to_string(error);
-  LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' ||
-          message.back() == '.' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 }  // namespace
 
-bool is_path_separator(char c) {
-  return c == '/' || c == '\\';
-}
-
-bool publish_file(const std::string &temporary, const std::string &final_path,
-                  bool replace, bool &exists, std::string &error) {
+bool publish_file(const Text &temporary, const Text &final_path, bool replace,
+                  bool &exists, Text &error) {
   exists = false;
   if (MoveFileExW(wide(temporary).c_str(), wide(final_path).c_str(),
                   replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
@@ -79,7 +46,7 @@ void catch_interrupts() {
 }
 
 bool interrupted() {
-  return interrupt_seen;
+  return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0;
 }
 
 // Workers have no console of their own to be interrupted from (they are
@@ -112,9 +79,26 @@ std::uint64_t stream_position(std::FILE *stream) {
 }
 
 unsigned processor_count() {
-  return std::max(1U, std::thread::hardware_concurrency());
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  unsigned count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0) {
+    for (; process != 0; process &= process - 1) {
+      ++count;
+    }
+  }
+  return count > 0 ? count : 1;
 }
 
 unsigned long process_id() {
   return GetCurrentProcessId();
+}
+
+double seconds_now() {
+  LARGE_INTEGER now{};
+  LARGE_INTEGER frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
 }
