@@ -328,6 +328,11 @@ int run_batch(const Options &options) {
   if (status != 0) {
     return status;
   }
+  for (const Item &item : run.catalog.items) {
+    if (item.kind == Kind::kUnlistable) {
+      tell_problem(run.catalog, item);
+    }
+  }
   const double started = seconds_now();
   bool finished = false;
   if (!interrupted()) {

@@ -26,9 +26,11 @@ std::uint64_t size_of(DWORD high, DWORD low) {
 
 bool list_folder(const Text &path, List<FolderEntry> &entries) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(wide(path + "\\*").c_str(), &found);
+  const HANDLE search =
+      FindFirstFileW((whole_path(path) + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    return false;
+    // An empty drive's root has not even "." to find.
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
   }
   do {
     if (std::wcscmp(found.cFileName, L".") == 0 ||
@@ -51,8 +53,8 @@ bool list_folder(const Text &path, List<FolderEntry> &entries) {
 
 EntryType type_of(const Text &path, std::uint64_t *size) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data) ==
-      0) {
+  if (GetFileAttributesExW(whole_path(path).c_str(), GetFileExInfoStandard,
+                           &data) == 0) {
     return EntryType::kMissing;
   }
   if (size != nullptr) {
@@ -63,7 +65,7 @@ EntryType type_of(const Text &path, std::uint64_t *size) {
 
 EntryType own_type_of(const Text &path) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(wide(path).c_str(), &found);
+  const HANDLE search = FindFirstFileW(whole_path(path).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return type_of(path);
   }
@@ -75,7 +77,7 @@ EntryType own_type_of(const Text &path) {
 
 bool make_folder(const Text &path, Text &error) {
   error.clear();
-  if (CreateDirectoryW(wide(path).c_str(), nullptr) != 0) {
+  if (CreateDirectoryW(whole_path(path).c_str(), nullptr) != 0) {
     return true;
   }
   const DWORD failure = GetLastError();
@@ -87,11 +89,11 @@ bool make_folder(const Text &path, Text &error) {
 }
 
 void remove_folder(const Text &path) {
-  RemoveDirectoryW(wide(path).c_str());
+  RemoveDirectoryW(whole_path(path).c_str());
 }
 
 void remove_file(const Text &path) {
-  DeleteFileW(wide(path).c_str());
+  DeleteFileW(whole_path(path).c_str());
 }
 
 Text temporary_folder() {

@@ -6,6 +6,7 @@
 
 #include "batch/files.h"
 #include "batch/names.h"
+#include "batch/outcome.h"
 #include "batch/system.h"
 #include "cli/file_identity.h"
 
@@ -147,6 +148,8 @@ List<std::uint32_t> plan_copies(Catalog &catalog, const Text &dest,
         continue;
       case Kind::kUnlistable:
         item.result = Result::kUnreadable;
+        catalog.texts.push_back(skip_reason(item.kind));
+        item.note = static_cast<std::uint32_t>(catalog.texts.size());
         continue;
       case Kind::kFile:
         break;

@@ -2,6 +2,7 @@
 
 #include "batch/files.h"
 #include "batch/outcome.h"
+#include "batch/system.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ struct Slot {
 
 void hand_out(Copying &copying, WorkerProcess &worker, Slot &slot,
               std::size_t number) {
+  // An interrupt stops the hand-out at once, before the next look.
+  copying.stop = copying.stop || interrupted();
   if (slot.busy || worker.ended || copying.stop ||
       copying.next >= copying.jobs.size()) {
     return;

@@ -27,7 +27,7 @@ BOOL WINAPI note_interrupt(DWORD event) {
 bool publish_file(const Text &temporary, const Text &final_path, bool replace,
                   bool &exists, Text &error) {
   exists = false;
-  if (MoveFileExW(wide(temporary).c_str(), wide(final_path).c_str(),
+  if (MoveFileExW(whole_path(temporary).c_str(), whole_path(final_path).c_str(),
                   replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
     return true;
   }

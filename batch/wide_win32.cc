@@ -21,6 +21,21 @@ Text narrow(const wchar_t *text) {
   return out;
 }
 
+std::wstring whole_path(const Text &path) {
+  const std::wstring given = wide(path);
+  const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (size == 0) {
+    return given;
+  }
+  std::wstring whole(size, L'\0');
+  whole.resize(GetFullPathNameW(given.c_str(), size, whole.data(), nullptr));
+  // A network path (\\server\share) or one that has the prefix already.
+  if (whole.compare(0, 2, L"\\\\") == 0) {
+    return whole;
+  }
+  return L"\\\\?\\" + whole;
+}
+
 Text message_of(DWORD error) {
   char *text = nullptr;
   const DWORD size = FormatMessageA(
