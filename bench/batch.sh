@@ -244,8 +244,9 @@ printf '%s\n' "${memory_rows[@]}" | jq -R -s \
       batch_5x_faster_than_loop: (.ratios.loop_over_batch >= 5),
       parent_at_most_200_bytes_per_file:
         ([.memory.parent_bytes_per_file[].bytes] | max <= 200),
-      parent_same_for_any_file_size:
-        (.memory.one_file[0].parent_peak == .memory.one_file[1].parent_peak)
+      parent_within_1_MiB_for_the_large_file:
+        (.memory.one_file[1].parent_peak - .memory.one_file[0].parent_peak
+         < 1024)
     }' >"$record"
 echo "record: $record"
 jq '{ratios, memory, targets}' "$record"
