@@ -74,14 +74,14 @@ make_tree() {
     "$gen" --tree "$@" "$folder/tree" >"$folder/made.txt"
     echo "$wanted" >"$folder/made-with"
   fi
-  cat "$folder/made.txt"
+  sed "s|^$root/||" "$folder/made.txt"
 }
 
 tree_folder=$work/timed
 make_tree "$tree_folder" "$files" "$folders" "$total" "$seed"
 tree=$tree_folder/tree
 out=$work/out
-tree_bytes=$(du -sb "$tree" | cut -f 1)
+tree_bytes=$(find "$tree" -type f -printf '%s\n' | awk '{n += $1} END {print n}')
 
 # The loop's lists: SOURCE DEST pairs and the folders the copies go into,
 # NUL-separated, with DEST laid out as `cp -r TREE OUT/` lays it out.
@@ -119,13 +119,14 @@ set +e
 batch_status=$?
 set -e
 cat "$work/summary.txt"
-differences=$(diff -rq "$out" "$loop_out" | grep -v "^Only in $loop_out/" || true)
-[ -z "$differences" ] || {
-  echo "the batch's output differs from the loop's:" >&2
-  echo "$differences" | head -n 20 >&2
-  exit 1
-}
+diff -rq "$out" "$loop_out" >"$work/differences.txt" || [ $? = 1 ]
 written=$(find "$out/tree" -name '*.mid' | wc -l)
+only_loop=$(grep -c "^Only in $loop_out/" "$work/differences.txt" || true)
+if grep -v "^Only in $loop_out/" "$work/differences.txt" ||
+  [ "$only_loop" != $((files - written)) ]; then
+  echo "the batch's output differs from the loop's (above)" >&2
+  exit 1
+fi
 grep -q "^$written expanded, " "$work/summary.txt" || {
   echo "the batch wrote $written files, its summary says otherwise" >&2
   exit 1
@@ -197,7 +198,7 @@ printf '%s\n' "${memory_rows[@]}" | jq -R -s \
   --argjson memory_kib "$memory_kib" --arg kernel "$(uname -r)" \
   --arg load "$load_before" --arg commit "$commit" --argjson dirty "$dirty" \
   --argjson files "$files" --argjson folders "$folders" \
-  --argjson bytes "$tree_bytes" --arg made "$(cat "$tree_folder/made.txt")" \
+  --argjson bytes "$tree_bytes" --arg made "$(make_tree "$tree_folder" "$files" "$folders" "$total" "$seed")" \
   --arg summary "$(cat "$work/summary.txt")" \
   --argjson loop_status "$loop_status" --argjson batch_status "$batch_status" \
   --argjson runs "$runs" --argjson warmup "$warmup" \
@@ -216,7 +217,7 @@ printf '%s\n' "${memory_rows[@]}" | jq -R -s \
     load_average_before: $load,
     commit: $commit,
     dirty: $dirty,
-    tree: {files: $files, folders: $folders, bytes: $bytes,
+    tree: {files: $files, folders: $folders, bytes_in_files: $bytes,
            made: $made, batch_summary: $summary,
            exit_status: {loop: $loop_status, batch: $batch_status}},
     times: {
