@@ -28,7 +28,7 @@ root=$PWD
 
 if [ "${SMOKE:-0}" = 1 ]; then
   files=2000 folders=20 total=$((4 * 1024 * 1024)) runs=2 warmup=0
-  memory_trees=(1000 2000 4000) large=$((4 * 1024 * 1024))
+  memory_trees=(1000 5000 20000) large=$((4 * 1024 * 1024))
   work=$root/build/release/bench-batch-smoke
 else
   files=20000 folders=20 total=$((767 * 1024 * 1024)) runs=${RUNS:-5} warmup=1
