@@ -1,16 +1,11 @@
 #include "batch/batch.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <mutex>
-#include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "batch/catalog.h"
+#include "batch/files.h"
+#include "batch/list.h"
 #include "batch/names.h"
 #include "batch/outcome.h"
 #include "batch/plan.h"
@@ -18,9 +13,8 @@
 #include "batch/progress.h"
 #include "batch/report.h"
 #include "batch/system.h"
+#include "batch/text.h"
 #include "batch/worker_process.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,45 +22,42 @@ namespace {
 // and the progress line drawn, at most this often.
 constexpr int kTickMs = 100;
 
-using Clock = std::chrono::steady_clock;
-
-int set_up_error(const std::string &what) {
+int set_up_error(const Text &what) {
   std::fprintf(stderr, "smfexpand-batch: error: %s\n", what.c_str());
   return kNotStarted;
 }
 
-int set_up_errors(const std::vector<std::string> &lines) {
-  for (const std::string &line : lines) {
+int set_up_errors(const List<Text> &lines) {
+  for (const Text &line : lines) {
     std::fprintf(stderr, "smfexpand-batch: error: %s\n", line.c_str());
   }
   return kNotStarted;
 }
 
-std::string tag() {
-  return ".smfexpand-batch-" + std::to_string(process_id());
+Text tag() {
+  return ".smfexpand-batch-" + number_text(process_id());
 }
 
 // The report is written under a temporary name beside its own, made
 // before anything is copied so that a report that cannot be written stops
 // the run before it starts.
 struct ReportFile {
-  std::string path;
-  std::string temporary;
+  Text path;
+  Text temporary;
   std::FILE *stream = nullptr;
 };
 
-bool open_report(const std::string &path, ReportFile &report,
-                 std::string &error) {
+bool open_report(const Text &path, ReportFile &report, Text &error) {
   report.path = path;
-  const fs::path folder = fs::u8path(path).parent_path();
+  const Text folder = folder_part(path);
   report.temporary =
-      (folder.empty() ? std::string() : folder.u8string() + "/") + tag() +
-      "-report.tmp";
-  report.stream = open_unshared(report.temporary);
+      (folder.empty() ? Text() : folder + "/") + tag() + "-report.tmp";
+  report.stream = std::fopen(report.temporary.c_str(), "wb");
   if (report.stream == nullptr) {
     error = "cannot write the report " + shown_name(path);
     return false;
   }
+  keep_from_workers(report.stream);
   return true;
 }
 
@@ -82,14 +73,16 @@ bool close_report(ReportFile &report) {
   const bool closed = std::fclose(report.stream) == 0;
   report.stream = nullptr;
   bool exists = false;
-  std::string error;
+  Text error;
   if (closed &&
       publish_file(report.temporary, report.path, true, exists, error)) {
     return true;
   }
   std::remove(report.temporary.c_str());
-  std::fprintf(stderr, "smfexpand-batch: error: cannot write the report %s\n",
-               shown_name(report.path).c_str());
+  std::fprintf(stderr,
+               "smfexpand-batch: error: cannot write the report %s: %s\n",
+               shown_name(report.path).c_str(),
+               closed ? error.c_str() : "the disk may be full");
   return false;
 }
 
@@ -98,11 +91,12 @@ bool close_report(ReportFile &report) {
 struct ProgressLine {
   bool shown = false;
   std::size_t width = 0;
-  Clock::time_point started = Clock::now();
+  double started = seconds_now();
+  double drawn = 0;  // when it was last drawn
 };
 
-void draw(ProgressLine &line, const std::string &text) {
-  std::string padded = text;
+void draw(ProgressLine &line, const Text &text) {
+  Text padded = text;
   if (padded.size() < line.width) {
     padded.append(line.width - padded.size(), ' ');
   }
@@ -113,32 +107,32 @@ void draw(ProgressLine &line, const std::string &text) {
 
 void clear(ProgressLine &line) {
   if (line.width > 0) {
-    std::fprintf(stderr, "\r%s\r", std::string(line.width, ' ').c_str());
+    std::fprintf(stderr, "\r%s\r", Text(line.width, ' ').c_str());
     std::fflush(stderr);
     line.width = 0;
   }
 }
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+double seconds_since(double start) {
+  return seconds_now() - start;
 }
 
 // A file that was not expanded nor kept, on standard error: its name, what
 // became of it, and the copier's lines as it printed them.
 void tell_problem(const Catalog &catalog, const Item &item) {
-  std::string text =
+  Text text =
       shown_name(source_path(catalog, item)) + ": " + result_word(item.result);
   if (item.code < 0) {
-    text += " (code " + std::to_string(item.code) + ")";
+    text += " (code " + number_text(item.code) + ")";
   }
   text += "\n";
-  const std::string &lines = text_of(catalog, item.lines);
+  const Text &lines = text_of(catalog, item.lines);
   for (std::size_t at = 0; at < lines.size();) {
     const std::size_t end = lines.find('\n', at);
     text += "  " + lines.substr(at, end - at) + "\n";
     at = end + 1;
   }
-  const std::string &note = text_of(catalog, item.note);
+  const Text &note = text_of(catalog, item.note);
   if (!note.empty()) {
     text += "  " + note + "\n";
   }
@@ -155,28 +149,26 @@ struct Run {
   Catalog catalog;
   MadeFolders made;
   ReportFile report;
-  std::vector<std::uint32_t> jobs;
-  std::string scratch;  // the folder of a check's copies
+  List<std::uint32_t> jobs;
+  Text scratch;  // the folder of a check's copies
 };
 
 Job job_for(const Run &run, const Item &item, std::size_t slot) {
   Job job;
   job.source = source_path(run.catalog, item);
-  const std::string name = tag() + "-" + std::to_string(slot) + ".tmp";
+  const Text name = tag() + "-" + number_text(slot) + ".tmp";
   if (run.options.check) {
     job.temporary = run.scratch + "/" + name.substr(1);
     job.mode = Mode::kCheck;
     return job;
   }
   job.final_path = output_path(run.catalog, item, run.options.dest);
-  const std::string folder =
-      fs::u8path(job.final_path).parent_path().u8string();
-  job.temporary = folder + "/" + name;
+  job.temporary = folder_part(job.final_path) + "/" + name;
   job.mode = run.options.overwrite ? Mode::kReplace : Mode::kKeep;
   return job;
 }
 
-int refuse(Run &run, const std::string &error) {
+int refuse(Run &run, const Text &error) {
   discard_report(run.report);
   take_back(run.made);
   return set_up_error(error);
@@ -187,7 +179,7 @@ int refuse(Run &run, const std::string &error) {
 // status of a run that cannot start; nothing it made is left then.
 int prepare(Run &run) {
   const Options &options = run.options;
-  std::string error;
+  Text error;
   if (!catalog_sources(options.sources, options.dest, run.catalog, error)) {
     return set_up_error(error);
   }
@@ -197,19 +189,15 @@ int prepare(Run &run) {
         !destination_folds_case(options.dest, folds, error)) {
       return refuse(run, error);
     }
-    const std::vector<std::string> twins = find_twins(run.catalog, folds);
+    const List<Text> twins = find_twins(run.catalog, folds);
     if (!twins.empty()) {
       take_back(run.made);
       return set_up_errors(twins);
     }
   } else {
-    std::error_code ec;
-    run.scratch = fs::temp_directory_path(ec).u8string();
-    if (ec) {
-      return set_up_error("no folder for temporary files: " + ec.message());
-    }
+    run.scratch = temporary_folder();
   }
-  std::vector<std::string> errors;
+  List<Text> errors;
   run.jobs = plan_copies(run.catalog, options.dest, options.overwrite, errors);
   if (!errors.empty()) {
     take_back(run.made);
@@ -227,9 +215,8 @@ int prepare(Run &run) {
 }
 
 int worker_count(const Options &options, std::size_t jobs) {
-  std::size_t count = options.jobs > 0
-                          ? static_cast<std::size_t>(options.jobs)
-                          : std::max(1u, std::thread::hardware_concurrency());
+  std::size_t count = options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
+                                       : processor_count();
   return static_cast<int>(std::min(count, jobs));
 }
 
@@ -241,50 +228,57 @@ std::uint64_t total_bytes(const Run &run) {
   return bytes;
 }
 
+// What the main loop looks at between waits: what is done is told, and
+// the progress line drawn at most every kTickMs.
+struct Telling {
+  Run &run;
+  Copying &copying;
+  ProgressLine line;
+  std::uint64_t bytes;
+};
+
+void tell_progress(void *context) {
+  Telling &telling = *static_cast<Telling *>(context);
+  Copying &copying = telling.copying;
+  if (interrupted()) {
+    copying.stop = true;
+  }
+  bool cleared = false;
+  for (const std::uint32_t index : copying.told) {
+    const Item &item = telling.run.catalog.items[index];
+    if (is_problem(item.result)) {
+      if (!cleared) {
+        clear(telling.line);
+        cleared = true;
+      }
+      tell_problem(telling.run.catalog, item);
+    }
+  }
+  copying.told.clear();
+  ProgressLine &line = telling.line;
+  const double now = seconds_now();
+  if (line.shown && (cleared || now - line.drawn >= kTickMs / 1000.0)) {
+    line.drawn = now;
+    draw(line,
+         progress_text({copying.files_done, telling.run.jobs.size(),
+                        copying.bytes_done, telling.bytes, copying.refused,
+                        copying.failed, seconds_since(line.started)}));
+  }
+}
+
+Job job_of(const void *context, const Item &item, std::size_t slot) {
+  return job_for(*static_cast<const Run *>(context), item, slot);
+}
+
 // Copies every job; on an interrupt, the copies under way finish and the
 // rest are cancelled.
-bool copy_jobs(Run &run, std::vector<WorkerProcess> &workers) {
-  Copying copying{run.catalog, run.jobs,
-                  [&run](const Item &item, std::size_t slot) {
-                    return job_for(run, item, slot);
-                  }};
-  ProgressLine line;
-  line.shown = error_is_terminal();
-  const std::uint64_t bytes = total_bytes(run);
-  std::vector<std::uint32_t> told;
-  auto last_drawn = Clock::now() - std::chrono::seconds(1);
-  const auto tick = [&] {
-    if (interrupted()) {
-      copying.stop = true;
-    }
-    {
-      const std::lock_guard<std::mutex> lock(copying.mutex);
-      told.swap(copying.told);
-    }
-    bool cleared = false;
-    for (const std::uint32_t index : told) {
-      const Item &item = run.catalog.items[index];
-      if (is_problem(item.result)) {
-        if (!cleared) {
-          clear(line);
-          cleared = true;
-        }
-        const std::lock_guard<std::mutex> lock(copying.mutex);
-        tell_problem(run.catalog, item);
-      }
-    }
-    told.clear();
-    const bool due =
-        Clock::now() - last_drawn >= std::chrono::milliseconds(kTickMs);
-    if (line.shown && (due || cleared)) {
-      last_drawn = Clock::now();
-      draw(line, progress_text({copying.files_done, run.jobs.size(),
-                                copying.bytes_done, bytes, copying.refused,
-                                copying.failed, seconds_since(line.started)}));
-    }
-  };
-  copy_all(copying, workers, kTickMs, tick);
-  clear(line);
+bool copy_jobs(Run &run, List<WorkerProcess> &workers) {
+  Copying copying{run.catalog, run.jobs, job_of, &run, 0, false,
+                  0,           0,        0,      0,    {}};
+  Telling telling{run, copying, ProgressLine(), total_bytes(run)};
+  telling.line.shown = error_is_terminal();
+  copy_all(copying, workers, kTickMs, tell_progress, &telling);
+  clear(telling.line);
   return !copying.stop;
 }
 
@@ -300,7 +294,7 @@ Tally tally_of(const Catalog &catalog) {
         break;
       case Result::kUnreadable:
       case Result::kPending:
-        tally.unreadable += item.kind != Kind::kFolder;
+        tally.unreadable += item.kind == Kind::kFolder ? 0 : 1;
         break;
       case Result::kUnwritable:
         tally.unwritable += 1;
@@ -339,13 +333,17 @@ int run_batch(const Options &options) {
       tell_problem(run.catalog, item);
     }
   }
-  const Clock::time_point started = Clock::now();
-  std::vector<WorkerProcess> workers;
-  std::string error;
-  if (!start_workers(worker_count(options, run.jobs.size()), workers, error)) {
-    return refuse(run, "cannot start the workers: " + error);
+  const double started = seconds_now();
+  bool finished = false;
+  if (!interrupted()) {
+    List<WorkerProcess> workers;
+    Text error;
+    if (!start_workers(worker_count(options, run.jobs.size()), workers,
+                       error)) {
+      return refuse(run, "cannot start the workers: " + error);
+    }
+    finished = copy_jobs(run, workers) && !interrupted();
   }
-  const bool finished = copy_jobs(run, workers) && !interrupted();
   if (!finished) {
     for (const std::uint32_t index : run.jobs) {
       Item &item = run.catalog.items[index];

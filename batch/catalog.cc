@@ -1,18 +1,15 @@
 #include "batch/catalog.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
 
-#include "batch/system.h"
+#include "batch/files.h"
 #include "cli/file_identity.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-bool ends_with_ascii_case(const std::string &name, const char *suffix) {
-  const std::size_t size = std::char_traits<char>::length(suffix);
+bool ends_with_ascii_case(const Text &name, const char *suffix) {
+  const std::size_t size = std::strlen(suffix);
   if (name.size() <= size) {
     return false;
   }
@@ -28,7 +25,7 @@ bool ends_with_ascii_case(const std::string &name, const char *suffix) {
   return true;
 }
 
-std::string without_trailing_separators(std::string path) {
+Text without_trailing_separators(Text path) {
   while (path.size() > 1 && is_path_separator(path.back())) {
     path.pop_back();
   }
@@ -37,106 +34,89 @@ std::string without_trailing_separators(std::string path) {
 
 // The name a folder has under DEST_DIR, as `cp -r SOURCE DEST_DIR/` gives
 // it; "." and ".." are named after the folder they are.
-std::string output_name(const std::string &source) {
-  const fs::path path = fs::u8path(source);
-  std::string name = path.filename().u8string();
+Text output_name(const Text &source) {
+  Text name = last_part(source);
   if (name.empty() || name == "." || name == "..") {
-    std::error_code ec;
-    name = fs::weakly_canonical(path, ec).filename().u8string();
+    name = last_part(resolved_path(source));
   }
   return name;
 }
 
 struct Walk {
   Catalog &catalog;
-  const std::string &dest;
+  const Text &dest;
   bool dest_exists;
 };
 
-std::uint32_t add_name(Catalog &catalog, const std::string &name) {
-  const auto at = static_cast<std::uint32_t>(catalog.names.size());
-  catalog.names += name;
-  return at;
-}
-
-void add_item(Catalog &catalog, std::uint32_t root, const std::string &name,
-              Kind kind, std::uint64_t size = 0) {
+void add_item(Catalog &catalog, std::uint32_t root, const Text &name, Kind kind,
+              std::uint64_t size = 0) {
   Item item{};
   item.root = root;
-  item.name_at = add_name(catalog, name);
+  item.name_at = static_cast<std::uint32_t>(catalog.names.size());
   item.name_size = static_cast<std::uint32_t>(name.size());
   item.kind = kind;
   item.size = size;
+  catalog.names += name;
   catalog.items.push_back(item);
 }
 
-using Child = FolderEntry;
-
-bool list_folder(const std::string &folder, std::vector<Child> &children) {
-  if (!list_entries(folder, children)) {
-    return false;
-  }
-  std::sort(children.begin(), children.end(),
-            [](const Child &a, const Child &b) { return a.name < b.name; });
-  return true;
-}
-
-Kind kind_of(const Child &child) {
-  switch (child.type) {
-    case fs::file_type::directory:
+Kind kind_of(const FolderEntry &entry) {
+  switch (entry.type) {
+    case EntryType::kFolder:
       return Kind::kFolder;
-    case fs::file_type::symlink:
+    case EntryType::kLink:
       return Kind::kLink;
-    case fs::file_type::regular:
-      return kind_of_file_name(child.name);
+    case EntryType::kFile:
+      return kind_of_file_name(entry.name);
     default:
       return Kind::kSpecial;
   }
 }
 
-bool is_destination(const Walk &walk, const std::string &folder) {
+bool is_destination(const Walk &walk, const Text &folder) {
   return walk.dest_exists &&
          same_existing_file(folder.c_str(), walk.dest.c_str());
 }
 
-void walk_folder(Walk &walk, std::uint32_t root, const std::string &name) {
+void walk_folder(Walk &walk, std::uint32_t root, const Text &name) {
   Catalog &catalog = walk.catalog;
-  const std::string path = name.empty()
-                               ? catalog.roots[root].source
-                               : catalog.roots[root].source + "/" + name;
-  std::vector<Child> children;
-  if (!list_folder(path, children)) {
+  const Text path = name.empty() ? catalog.roots[root].source
+                                 : catalog.roots[root].source + "/" + name;
+  List<FolderEntry> entries;
+  if (!list_folder(path, entries)) {
     add_item(catalog, root, name, Kind::kUnlistable);
     return;
   }
-  for (const Child &child : children) {
-    const std::string child_name =
-        name.empty() ? child.name : name + "/" + child.name;
-    const Kind kind = kind_of(child);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry &a, const FolderEntry &b) {
+              return a.name < b.name;
+            });
+  for (const FolderEntry &entry : entries) {
+    const Text child = name.empty() ? entry.name : name + "/" + entry.name;
+    const Kind kind = kind_of(entry);
     if (kind != Kind::kFolder) {
-      add_item(catalog, root, child_name, kind, child.size);
-    } else if (is_destination(walk, path + "/" + child.name)) {
-      add_item(catalog, root, child_name, Kind::kDestination);
+      add_item(catalog, root, child, kind, entry.size);
+    } else if (is_destination(walk, path + "/" + entry.name)) {
+      add_item(catalog, root, child, Kind::kDestination);
     } else {
-      add_item(catalog, root, child_name, Kind::kFolder);
-      walk_folder(walk, root, child_name);
+      add_item(catalog, root, child, Kind::kFolder);
+      walk_folder(walk, root, child);
     }
   }
 }
 
 }  // namespace
 
-const std::string &text_of(const Catalog &catalog, std::uint32_t index) {
-  static const std::string none;
-  return index == 0 ? none : catalog.texts[index - 1];
+const Text &text_of(const Catalog &catalog, std::uint32_t index) {
+  return index == 0 ? catalog.none : catalog.texts[index - 1];
 }
 
-std::string name_of(const Catalog &catalog, const Item &item) {
+Text name_of(const Catalog &catalog, const Item &item) {
   return catalog.names.substr(item.name_at, item.name_size);
 }
 
-std::string source_path(const Catalog &catalog, const Item &item) {
-  const std::string &source = catalog.roots[item.root].source;
+Text source_path(const Catalog &catalog, const Item &item) {
+  const Text &source = catalog.roots[item.root].source;
   if (item.name_size == 0) {
     return source;
   }
@@ -144,10 +124,9 @@ std::string source_path(const Catalog &catalog, const Item &item) {
          name_of(catalog, item);
 }
 
-std::string output_path(const Catalog &catalog, const Item &item,
-                        const std::string &dest) {
-  std::string path = is_path_separator(dest.back()) ? dest : dest + "/";
-  const std::string &output = catalog.roots[item.root].output;
+Text output_path(const Catalog &catalog, const Item &item, const Text &dest) {
+  Text path = is_path_separator(dest.back()) ? dest : dest + "/";
+  const Text &output = catalog.roots[item.root].output;
   if (!output.empty()) {
     path += output;
     if (item.name_size != 0) {
@@ -157,8 +136,8 @@ std::string output_path(const Catalog &catalog, const Item &item,
   return path + name_of(catalog, item);
 }
 
-Kind kind_of_file_name(const std::string &name) {
-  if (name.compare(0, 2, "._") == 0) {
+Kind kind_of_file_name(const Text &name) {
+  if (name.starts_with("._")) {
     return Kind::kCompanion;
   }
   for (const char *suffix : {".mid", ".midi", ".smf", ".kar"}) {
@@ -169,21 +148,20 @@ Kind kind_of_file_name(const std::string &name) {
   return Kind::kNotMidi;
 }
 
-bool catalog_sources(const std::vector<std::string> &sources,
-                     const std::string &dest, Catalog &catalog,
-                     std::string &error) {
-  std::error_code ec;
+bool catalog_sources(const List<Text> &sources, const Text &dest,
+                     Catalog &catalog, Text &error) {
   Walk walk{catalog, dest,
-            !dest.empty() && fs::is_directory(fs::u8path(dest), ec)};
-  for (const std::string &given : sources) {
-    const std::string source = without_trailing_separators(given);
-    const fs::file_status status = fs::status(fs::u8path(source), ec);
-    if (ec || !fs::exists(status)) {
+            !dest.empty() && type_of(dest) == EntryType::kFolder};
+  for (const Text &given : sources) {
+    const Text source = without_trailing_separators(given);
+    std::uint64_t size = 0;
+    const EntryType type = type_of(source, &size);
+    if (type == EntryType::kMissing) {
       error = "cannot find " + given;
       return false;
     }
     const auto root = static_cast<std::uint32_t>(catalog.roots.size());
-    if (fs::is_directory(status)) {
+    if (type == EntryType::kFolder) {
       catalog.roots.push_back({source, output_name(source)});
       if (is_destination(walk, source)) {
         add_item(catalog, root, "", Kind::kDestination);
@@ -192,10 +170,8 @@ bool catalog_sources(const std::vector<std::string> &sources,
       add_item(catalog, root, "", Kind::kFolder);
       walk_folder(walk, root, "");
     } else {
-      catalog.roots.push_back(
-          {source, fs::u8path(source).filename().u8string()});
-      const std::uintmax_t size = fs::file_size(fs::u8path(source), ec);
-      add_item(catalog, root, "", Kind::kFile, ec ? 0 : size);
+      catalog.roots.push_back({source, last_part(source)});
+      add_item(catalog, root, "", Kind::kFile, size);
     }
   }
   catalog.items.shrink_to_fit();

@@ -2,8 +2,9 @@
 #define SMFEXPAND_BATCH_CATALOG_H_
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "batch/list.h"
+#include "batch/text.h"
 
 // Every file and folder the sources hold, found before anything is copied.
 // A name is kept once, in one string, so that memory grows with the names.
@@ -11,8 +12,8 @@
 // What a SOURCE on the command line is: its path as given (without a
 // trailing separator) and the name it has under DEST_DIR.
 struct Root {
-  std::string source;
-  std::string output;
+  Text source;
+  Text output;
 };
 
 enum class Kind : std::uint8_t {
@@ -53,36 +54,35 @@ struct Item {
 };
 
 struct Catalog {
-  std::vector<Root> roots;
-  std::string names;
-  std::vector<Item> items;
+  List<Root> roots;
+  Text names;
+  List<Item> items;
   // The copier's diagnostic lines of the files that have them, each
   // ended by '\n', and the batch's own word on a file where the copier
   // has none (what the system said of a rename that failed).
-  std::vector<std::string> texts;
+  List<Text> texts;
+  Text none;  // what text_of gives for no text
 };
 
 // An item's text (Item::lines or Item::note), empty if it has none.
-const std::string &text_of(const Catalog &catalog, std::uint32_t index);
+const Text &text_of(const Catalog &catalog, std::uint32_t index);
 
 // The path within its root of an item.
-std::string name_of(const Catalog &catalog, const Item &item);
+Text name_of(const Catalog &catalog, const Item &item);
 // The item's path as the user named it: its root's SOURCE, then its name.
-std::string source_path(const Catalog &catalog, const Item &item);
+Text source_path(const Catalog &catalog, const Item &item);
 // Where its copy goes: DEST_DIR, its root's output name, then its name.
-std::string output_path(const Catalog &catalog, const Item &item,
-                        const std::string &dest);
+Text output_path(const Catalog &catalog, const Item &item, const Text &dest);
 
 // Whether a name found in a folder is taken: .mid, .midi, .smf or .kar in
 // any case, and not a "._" companion.
-Kind kind_of_file_name(const std::string &name);
+Kind kind_of_file_name(const Text &name);
 
 // Finds everything under the sources, in their order and each folder's in
 // byte order of its names. A folder that is DEST_DIR (`dest`, when it
 // exists) is left out. Returns false, with `error` set, when a SOURCE does
 // not exist.
-bool catalog_sources(const std::vector<std::string> &sources,
-                     const std::string &dest, Catalog &catalog,
-                     std::string &error);
+bool catalog_sources(const List<Text> &sources, const Text &dest,
+                     Catalog &catalog, Text &error);
 
 #endif  // SMFEXPAND_BATCH_CATALOG_H_

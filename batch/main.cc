@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "batch/batch.h"
+#include "batch/list.h"
 #include "batch/options.h"
+#include "batch/text.h"
 #include "batch/worker.h"
 
 int main(int argc, char *argv[]) {
@@ -12,8 +12,8 @@ int main(int argc, char *argv[]) {
     return serve_jobs();
   }
   Options options;
-  std::string error;
-  switch (parse_options({argv + 1, argv + argc}, options, error)) {
+  Text error;
+  switch (parse_options(List<Text>(argv + 1, argv + argc), options, error)) {
     case Request::kHelp:
       std::fputs(kUsage, stdout);
       std::fputs("\n", stdout);

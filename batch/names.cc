@@ -12,7 +12,7 @@ struct Decoded {
   std::size_t size;
 };
 
-Decoded decode(const std::string &text, std::size_t at) {
+Decoded decode(const Text &text, std::size_t at) {
   const auto byte = [&](std::size_t i) {
     return static_cast<std::uint8_t>(text[at + i]);
   };
@@ -39,7 +39,7 @@ Decoded decode(const std::string &text, std::size_t at) {
   return {point, size};
 }
 
-void encode(std::uint32_t point, std::string &out) {
+void encode(std::uint32_t point, Text &out) {
   if (point < 0x80) {
     out += static_cast<char>(point);
   } else if (point < 0x800) {
@@ -101,14 +101,14 @@ bool control(std::uint32_t p) {
   return p < 0x20 || in(p, 0x7F, 0x9F);
 }
 
-void append_code(const char *format, std::uint32_t value, std::string &out) {
+void append_code(const char *format, std::uint32_t value, Text &out) {
   char text[16];
   std::snprintf(text, sizeof text, format, static_cast<unsigned>(value));
   out += text;
 }
 
-std::string written(const std::string &name, bool controls_too) {
-  std::string out;
+Text written(const Text &name, bool controls_too) {
+  Text out;
   for (std::size_t at = 0; at < name.size();) {
     const Decoded c = decode(name, at);
     if (c.size == 0) {
@@ -119,7 +119,7 @@ std::string written(const std::string &name, bool controls_too) {
     if (unseen(c.point) || (controls_too && control(c.point))) {
       append_code("<U+%04X>", c.point, out);
     } else {
-      out.append(name, at, c.size);
+      out.append(name.data() + at, c.size);
     }
     at += c.size;
   }
@@ -128,8 +128,8 @@ std::string written(const std::string &name, bool controls_too) {
 
 }  // namespace
 
-std::string folded_name(const std::string &name) {
-  std::string out;
+Text folded_name(const Text &name) {
+  Text out;
   out.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {
     const Decoded c = decode(name, at);
@@ -143,10 +143,10 @@ std::string folded_name(const std::string &name) {
   return out;
 }
 
-std::string reported_name(const std::string &name) {
+Text reported_name(const Text &name) {
   return written(name, false);
 }
 
-std::string shown_name(const std::string &name) {
+Text shown_name(const Text &name) {
   return written(name, true);
 }

@@ -1,21 +1,21 @@
 #ifndef SMFEXPAND_BATCH_NAMES_H_
 #define SMFEXPAND_BATCH_NAMES_H_
 
-#include <string>
+#include "batch/text.h"
 
 // A name with its letters in one case, as a file system that folds case
 // compares it: the letters of the Latin, Greek and Cyrillic alphabets.
 // Bytes that are not UTF-8 are kept as they are.
-std::string folded_name(const std::string &name);
+Text folded_name(const Text &name);
 
 // A name as the report writes it: bidirectional controls and invisible
 // characters written as <U+XXXX>, so that no name can pass for another,
 // and bytes that are not UTF-8 as <0xXX>. Tabs and line breaks are left
 // to the CSV's quoting.
-std::string reported_name(const std::string &name);
+Text reported_name(const Text &name);
 
 // A name as a terminal line shows it: as reported, and control characters
 // as <U+XXXX> too, so that a name cannot move the cursor or end the line.
-std::string shown_name(const std::string &name);
+Text shown_name(const Text &name);
 
 #endif  // SMFEXPAND_BATCH_NAMES_H_

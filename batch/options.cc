@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <cstdlib>
+#include <cstring>
 
 const char kUsage[] =
     "usage: smfexpand-batch [--jobs N] [--report FILE.csv] [--overwrite] "
@@ -33,9 +34,9 @@ namespace {
 
 constexpr int kMostJobs = 256;
 
-bool parse_jobs(const std::string &text, int &jobs) {
+bool parse_jobs(const Text &text, int &jobs) {
   if (text.empty() || text.size() > 4 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
+      text.find_first_not_of("0123456789") != Text::npos) {
     return false;
   }
   jobs = std::atoi(text.c_str());
@@ -43,9 +44,9 @@ bool parse_jobs(const std::string &text, int &jobs) {
 }
 
 // "--name=value" or "--name value": the value, advancing `i` past it.
-bool option_value(const std::vector<std::string> &args, std::size_t &i,
-                  const std::string &name, std::string &value, bool &missing) {
-  const std::string &arg = args[i];
+bool option_value(const List<Text> &args, std::size_t &i, const Text &name,
+                  Text &value, bool &missing) {
+  const Text &arg = args[i];
   if (arg == name) {
     missing = i + 1 >= args.size();
     if (!missing) {
@@ -53,7 +54,7 @@ bool option_value(const std::vector<std::string> &args, std::size_t &i,
     }
     return true;
   }
-  if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+  if (arg.starts_with((name + "=").c_str())) {
     value = arg.substr(name.size() + 1);
     missing = false;
     return true;
@@ -61,20 +62,19 @@ bool option_value(const std::vector<std::string> &args, std::size_t &i,
   return false;
 }
 
-Request usage_error(std::string &error, const std::string &what) {
+Request usage_error(Text &error, const Text &what) {
   error = what;
   return Request::kUsageError;
 }
 
 }  // namespace
 
-Request parse_options(const std::vector<std::string> &args, Options &options,
-                      std::string &error) {
-  std::vector<std::string> operands;
+Request parse_options(const List<Text> &args, Options &options, Text &error) {
+  List<Text> operands;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string &arg = args[i];
-    std::string value;
+    const Text &arg = args[i];
+    Text value;
     bool missing = false;
     if (options_end || arg.size() < 2 || arg[0] != '-') {
       operands.push_back(arg);
@@ -90,8 +90,8 @@ Request parse_options(const std::vector<std::string> &args, Options &options,
       options.overwrite = true;
     } else if (option_value(args, i, "--jobs", value, missing)) {
       if (missing || !parse_jobs(value, options.jobs)) {
-        return usage_error(error, "--jobs needs a number from 1 to " +
-                                      std::to_string(kMostJobs));
+        return usage_error(
+            error, "--jobs needs a number from 1 to " + number_text(kMostJobs));
       }
     } else if (option_value(args, i, "--report", value, missing)) {
       if (missing || value.empty()) {
@@ -118,7 +118,7 @@ Request parse_options(const std::vector<std::string> &args, Options &options,
   } else if (operands.empty()) {
     return usage_error(error, "no SOURCE given");
   }
-  for (const std::string &operand : operands) {
+  for (const Text &operand : operands) {
     if (operand.empty()) {
       return usage_error(error, "an empty SOURCE name");
     }

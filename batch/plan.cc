@@ -2,23 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <system_error>
 #include <utility>
 
+#include "batch/files.h"
 #include "batch/names.h"
 #include "batch/outcome.h"
 #include "batch/system.h"
 #include "cli/file_identity.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr std::size_t kTwinsTold = 10;
 
-std::string output_key(const Catalog &catalog, const Item &item) {
-  const std::string &output = catalog.roots[item.root].output;
+Text output_key(const Catalog &catalog, const Item &item) {
+  const Text &output = catalog.roots[item.root].output;
   if (item.name_size == 0) {
     return output;
   }
@@ -26,12 +23,12 @@ std::string output_key(const Catalog &catalog, const Item &item) {
                         : output + "/" + name_of(catalog, item);
 }
 
-std::string twins_line(const Catalog &catalog, const Item &a, const Item &b,
-                       const std::string &key) {
+Text twins_line(const Catalog &catalog, const Item &a, const Item &b,
+                const Text &key) {
   const char *what = a.kind == Kind::kFile && b.kind == Kind::kFile
                          ? "two files would be written to one output"
                          : "a file and a folder would have one output name";
-  return std::string(what) + ", " + shown_name(key) + ": " +
+  return Text(what) + ", " + shown_name(key) + ": " +
          shown_name(source_path(catalog, a)) + " and " +
          shown_name(source_path(catalog, b));
 }
@@ -43,70 +40,69 @@ bool has_output(const Item &item) {
 }  // namespace
 
 void take_back(MadeFolders &made) {
-  std::error_code ec;
-  for (auto it = made.paths.rbegin(); it != made.paths.rend(); ++it) {
-    fs::remove(*it, ec);
+  while (!made.paths.empty()) {
+    remove_folder(made.paths.back());
+    made.paths.pop_back();
   }
-  made.paths.clear();
 }
 
-bool make_destination(const std::string &dest, MadeFolders &made,
-                      std::string &error) {
-  std::vector<fs::path> missing;
-  std::error_code ec;
-  for (fs::path path = fs::u8path(dest); !path.empty();
-       path = path.parent_path()) {
-    if (fs::exists(fs::symlink_status(path, ec)) ||
-        path == path.parent_path()) {
+bool make_destination(const Text &dest, MadeFolders &made, Text &error) {
+  List<Text> missing;
+  for (Text path = dest;
+       !path.empty() && own_type_of(path) == EntryType::kMissing;
+       path = folder_part(path)) {
+    missing.push_back(path);
+    if (folder_part(path) == path) {
       break;
     }
-    missing.push_back(path);
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!fs::create_directory(*it, ec) && ec) {
-      error = "cannot make the folder " + shown_name(it->u8string()) + ": " +
-              ec.message();
+  while (!missing.empty()) {
+    const Text path = missing.back();
+    missing.pop_back();
+    Text failure;
+    if (make_folder(path, failure)) {
+      made.paths.push_back(path);
+    } else if (!failure.empty()) {
+      error = "cannot make the folder " + shown_name(path) + ": " + failure;
       return false;
     }
-    made.paths.push_back(*it);
   }
-  if (!fs::is_directory(fs::u8path(dest), ec)) {
+  if (type_of(dest) != EntryType::kFolder) {
     error = shown_name(dest) + " is not a folder";
     return false;
   }
   return true;
 }
 
-bool destination_folds_case(const std::string &dest, bool &folds,
-                            std::string &error) {
-  const std::string probe = dest + "/.smfexpand-batch-" +
-                            std::to_string(process_id()) + "-case-probe-";
+bool destination_folds_case(const Text &dest, bool &folds, Text &error) {
+  const Text probe =
+      dest + "/.smfexpand-batch-" + number_text(process_id()) + "-case-probe-";
   std::FILE *made = std::fopen((probe + "a").c_str(), "wb");
   if (made == nullptr) {
     error = "cannot write in " + shown_name(dest);
     return false;
   }
   std::fclose(made);
-  std::error_code ec;
-  folds = fs::exists(fs::u8path(probe + "A"), ec);
-  std::remove((probe + "a").c_str());
+  folds = own_type_of(probe + "A") != EntryType::kMissing;
+  remove_file(probe + "a");
   return true;
 }
 
-std::vector<std::string> find_twins(const Catalog &catalog, bool folds_case) {
+// Items are put in order of the hash of their output name, and those of
+// one hash compared; the pairs found are told in the order of the walk.
+List<Text> find_twins(const Catalog &catalog, bool folds_case) {
   const auto key_of = [&](std::uint32_t index) {
-    const std::string key = output_key(catalog, catalog.items[index]);
+    const Text key = output_key(catalog, catalog.items[index]);
     return folds_case ? folded_name(key) : key;
   };
-  std::vector<std::pair<std::size_t, std::uint32_t>> hashes;
+  List<std::pair<std::uint64_t, std::uint32_t>> hashes;
   for (std::uint32_t i = 0; i < catalog.items.size(); ++i) {
     if (has_output(catalog.items[i])) {
-      hashes.emplace_back(std::hash<std::string>()(key_of(i)), i);
+      hashes.push_back({hash_of(key_of(i)), i});
     }
   }
   std::sort(hashes.begin(), hashes.end());
-  std::vector<std::string> twins;
-  std::size_t count = 0;
+  List<std::pair<std::uint32_t, std::uint32_t>> pairs;
   for (std::size_t i = 0; i < hashes.size();) {
     std::size_t end = i + 1;
     while (end < hashes.size() && hashes[end].first == hashes[i].first) {
@@ -114,33 +110,37 @@ std::vector<std::string> find_twins(const Catalog &catalog, bool folds_case) {
     }
     for (std::size_t a = i; a < end; ++a) {
       for (std::size_t b = a + 1; b < end; ++b) {
-        const Item &first = catalog.items[hashes[a].second];
-        const Item &second = catalog.items[hashes[b].second];
-        const bool both_folders =
-            first.kind == Kind::kFolder && second.kind == Kind::kFolder;
-        if (both_folders ||
-            key_of(hashes[a].second) != key_of(hashes[b].second)) {
-          continue;
-        }
-        if (++count <= kTwinsTold) {
-          twins.push_back(
-              twins_line(catalog, first, second, output_key(catalog, second)));
+        const std::uint32_t first = hashes[a].second;
+        const std::uint32_t second = hashes[b].second;
+        const bool both_folders = catalog.items[first].kind == Kind::kFolder &&
+                                  catalog.items[second].kind == Kind::kFolder;
+        if (!both_folders && key_of(first) == key_of(second)) {
+          pairs.push_back({first, second});
         }
       }
     }
     i = end;
   }
-  if (count > kTwinsTold) {
-    twins.push_back("and " + std::to_string(count - kTwinsTold) +
-                    " more such pairs");
+  std::sort(pairs.begin(), pairs.end());
+  List<Text> twins;
+  for (std::size_t i = 0; i < pairs.size() && i < kTwinsTold; ++i) {
+    const Item &first = catalog.items[pairs[i].first];
+    const Item &second = catalog.items[pairs[i].second];
+    twins.push_back(
+        twins_line(catalog, first, second, output_key(catalog, second)));
+  }
+  if (pairs.size() > kTwinsTold) {
+    twins.push_back(
+        "and " +
+        number_text(static_cast<std::uint64_t>(pairs.size() - kTwinsTold)) +
+        " more such pairs");
   }
   return twins;
 }
 
-std::vector<std::uint32_t> plan_copies(Catalog &catalog,
-                                       const std::string &dest, bool overwrite,
-                                       std::vector<std::string> &errors) {
-  std::vector<std::uint32_t> jobs;
+List<std::uint32_t> plan_copies(Catalog &catalog, const Text &dest,
+                                bool overwrite, List<Text> &errors) {
+  List<std::uint32_t> jobs;
   for (std::uint32_t i = 0; i < catalog.items.size(); ++i) {
     Item &item = catalog.items[i];
     switch (item.kind) {
@@ -148,7 +148,7 @@ std::vector<std::uint32_t> plan_copies(Catalog &catalog,
         continue;
       case Kind::kUnlistable:
         item.result = Result::kUnreadable;
-        catalog.texts.emplace_back(skip_reason(item.kind));
+        catalog.texts.push_back(skip_reason(item.kind));
         item.note = static_cast<std::uint32_t>(catalog.texts.size());
         continue;
       case Kind::kFile:
@@ -158,10 +158,9 @@ std::vector<std::uint32_t> plan_copies(Catalog &catalog,
         continue;
     }
     if (!dest.empty()) {
-      const std::string output = output_path(catalog, item, dest);
-      std::error_code ec;
-      if (fs::exists(fs::symlink_status(fs::u8path(output), ec))) {
-        const std::string source = source_path(catalog, item);
+      const Text output = output_path(catalog, item, dest);
+      if (own_type_of(output) != EntryType::kMissing) {
+        const Text source = source_path(catalog, item);
         if (same_existing_file(source.c_str(), output.c_str())) {
           errors.push_back(shown_name(output) +
                            " would be written over its own input");
@@ -178,19 +177,18 @@ std::vector<std::uint32_t> plan_copies(Catalog &catalog,
   return jobs;
 }
 
-bool make_folders(const Catalog &catalog, const std::string &dest,
-                  MadeFolders &made, std::string &error) {
+bool make_folders(const Catalog &catalog, const Text &dest, MadeFolders &made,
+                  Text &error) {
   for (const Item &item : catalog.items) {
     if (item.kind != Kind::kFolder) {
       continue;
     }
-    const fs::path path = fs::u8path(output_path(catalog, item, dest));
-    std::error_code ec;
-    if (fs::create_directory(path, ec)) {
+    const Text path = output_path(catalog, item, dest);
+    Text failure;
+    if (make_folder(path, failure)) {
       made.paths.push_back(path);
-    } else if (ec || !fs::is_directory(path, ec)) {
-      error = "cannot make the folder " + shown_name(path.u8string()) +
-              (ec ? ": " + ec.message() : ": a file has its name");
+    } else if (!failure.empty()) {
+      error = "cannot make the folder " + shown_name(path) + ": " + failure;
       return false;
     }
   }

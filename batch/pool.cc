@@ -1,17 +1,13 @@
 #include "batch/pool.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <filesystem>
-#include <thread>
-
+#include "batch/files.h"
 #include "batch/outcome.h"
 #include "batch/system.h"
 
 namespace {
 
-std::uint32_t add_text(Catalog &catalog, std::string text) {
-  catalog.texts.push_back(std::move(text));
+std::uint32_t add_text(Catalog &catalog, Text text) {
+  catalog.texts.push_back(static_cast<Text &&>(text));
   return static_cast<std::uint32_t>(catalog.texts.size());
 }
 
@@ -30,11 +26,9 @@ void tell(Copying &copying, std::uint32_t index) {
 // A worker that ends mid-copy (killed, or out of memory) leaves its
 // temporary file, and the file it had is not copied.
 void lose(Copying &copying, std::uint32_t index, const Job &job) {
-  std::error_code ec;
   if (!job.temporary.empty()) {
-    std::filesystem::remove(std::filesystem::u8path(job.temporary), ec);
+    remove_file(job.temporary);
   }
-  const std::lock_guard<std::mutex> lock(copying.mutex);
   Item &item = copying.catalog.items[index];
   item.result = Result::kUnreadable;
   item.note = add_text(copying.catalog,
@@ -42,44 +36,70 @@ void lose(Copying &copying, std::uint32_t index, const Job &job) {
   tell(copying, index);
 }
 
-void serve(Copying &copying, WorkerProcess &worker, std::size_t slot) {
-  for (;;) {
-    // An interrupt stops the hand-out at once: the main thread sets stop
-    // only at its next look, after which a file could still be started.
-    if (copying.stop || interrupted()) {
-      return;
-    }
-    const std::size_t at = copying.next++;
-    if (at >= copying.jobs.size()) {
-      return;
-    }
-    const std::uint32_t index = copying.jobs[at];
-    const Job job = copying.job_for(copying.catalog.items[index], slot);
-    const std::size_t size = send_to_worker(worker, encode_job(job))
-                                 ? receive_from_worker(worker)
-                                 : 0;
-    Reply reply;
-    if (size == 0 || !parse_reply(worker.pending, size, reply)) {
-      lose(copying, index, job);
-      return;
-    }
-    worker.pending.erase(0, size);
-    const std::lock_guard<std::mutex> lock(copying.mutex);
-    take_reply(copying.catalog, copying.catalog.items[index], reply);
-    tell(copying, index);
-  }
-}
-
-std::string joined_lines(const Reply &reply) {
-  std::string text;
-  for (const std::string &line : reply.lines) {
+Text joined_lines(const Reply &reply) {
+  Text text;
+  for (const Text &line : reply.lines) {
     text += line;
     text += '\n';
   }
   return text;
 }
 
+// What a worker has in hand.
+struct Slot {
+  bool busy = false;
+  std::uint32_t index = 0;
+  Job job;
+};
+
+void hand_out(Copying &copying, WorkerProcess &worker, Slot &slot,
+              std::size_t number) {
+  // An interrupt stops the hand-out at once, before the next look.
+  copying.stop = copying.stop || interrupted();
+  if (slot.busy || worker.ended || copying.stop ||
+      copying.next >= copying.jobs.size()) {
+    return;
+  }
+  slot.index = copying.jobs[copying.next++];
+  slot.job = copying.job_for(copying.job_context,
+                             copying.catalog.items[slot.index], number);
+  slot.busy = true;
+  if (!send_to_worker(worker, encode_job(slot.job))) {
+    worker.ended = true;
+  }
+}
+
+void take_back(Copying &copying, WorkerProcess &worker, Slot &slot) {
+  if (!slot.busy) {
+    return;
+  }
+  const std::size_t size = reply_size(worker.pending);
+  Reply reply;
+  if (size != 0 && parse_reply(worker.pending, size, reply)) {
+    worker.pending.erase_front(size);
+    take_reply(copying.catalog, copying.catalog.items[slot.index], reply);
+    tell(copying, slot.index);
+    slot.busy = false;
+  } else if (worker.ended) {
+    lose(copying, slot.index, slot.job);
+    slot.busy = false;
+  }
+}
+
 }  // namespace
+
+bool start_workers(int count, List<WorkerProcess> &workers, Text &error) {
+  for (int i = 0; i < count; ++i) {
+    if (!start_worker(workers, error)) {
+      for (WorkerProcess &worker : workers) {
+        finish_worker(worker);
+      }
+      workers.clear();
+      return false;
+    }
+  }
+  return true;
+}
 
 void take_reply(Catalog &catalog, Item &item, const Reply &reply) {
   item.code = reply.code;
@@ -106,32 +126,29 @@ void take_reply(Catalog &catalog, Item &item, const Reply &reply) {
   }
 }
 
-void copy_all(Copying &copying, std::vector<WorkerProcess> &workers,
-              int tick_ms, const std::function<void()> &tick) {
-  std::vector<std::thread> threads;
-  std::atomic<std::size_t> running{workers.size()};
-  std::mutex ended_mutex;
-  std::condition_variable ended;
-  for (std::size_t slot = 0; slot < workers.size(); ++slot) {
-    threads.emplace_back([&, slot] {
-      serve(copying, workers[slot], slot);
-      finish_worker(workers[slot]);
-      const std::lock_guard<std::mutex> lock(ended_mutex);
-      running -= 1;
-      ended.notify_one();
-    });
+void copy_all(Copying &copying, List<WorkerProcess> &workers, int tick_ms,
+              void (*tick)(void *context), void *tick_context) {
+  List<Slot> slots;
+  for (std::size_t i = 0; i < workers.size(); ++i) {
+    slots.push_back(Slot());
   }
-  {
-    std::unique_lock<std::mutex> lock(ended_mutex);
-    while (running > 0) {
-      ended.wait_for(lock, std::chrono::milliseconds(tick_ms));
-      lock.unlock();
-      tick();
-      lock.lock();
+  for (;;) {
+    bool busy = false;
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+      hand_out(copying, workers[i], slots[i], i);
+      busy = busy || slots[i].busy;
     }
+    if (!busy) {
+      break;
+    }
+    wait_for_output(workers, tick_ms);
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+      take_back(copying, workers[i], slots[i]);
+    }
+    tick(tick_context);
   }
-  for (std::thread &thread : threads) {
-    thread.join();
+  for (WorkerProcess &worker : workers) {
+    finish_worker(worker);
   }
-  tick();
+  tick(tick_context);
 }

@@ -1,17 +1,18 @@
 #include "batch/progress.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
-std::string formatted(const char *format, double value) {
+Text formatted(const char *format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-std::string duration(double seconds) {
-  const auto whole = static_cast<unsigned long long>(seconds + 0.5);
+Text duration(double seconds) {
+  const auto whole = static_cast<unsigned long long>(std::llround(seconds));
   char text[64];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600,
@@ -28,15 +29,14 @@ double in_mebibytes(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string mebibytes(std::uint64_t bytes) {
+Text mebibytes(std::uint64_t bytes) {
   return formatted("%.1f MiB", in_mebibytes(bytes));
 }
 
-std::string progress_text(const Standing &s) {
-  std::string text = std::to_string(s.files_done) + "/" +
-                     std::to_string(s.files) + " files  " +
-                     formatted("%.1f", in_mebibytes(s.bytes_done)) + "/" +
-                     mebibytes(s.bytes);
+Text progress_text(const Standing &s) {
+  Text text = number_text(s.files_done) + "/" + number_text(s.files) +
+              " files  " + formatted("%.1f", in_mebibytes(s.bytes_done)) + "/" +
+              mebibytes(s.bytes);
   if (s.seconds > 0.5 && s.bytes_done > 0) {
     const double rate = static_cast<double>(s.bytes_done) / s.seconds;
     text += "  " + formatted("%.1f MiB/s", rate / (1024.0 * 1024.0));
@@ -45,19 +45,19 @@ std::string progress_text(const Standing &s) {
             " left";
   }
   if (s.refused > 0) {
-    text += "  " + std::to_string(s.refused) + " refused";
+    text += "  " + number_text(s.refused) + " refused";
   }
   if (s.failed > 0) {
-    text += "  " + std::to_string(s.failed) + " failed";
+    text += "  " + number_text(s.failed) + " failed";
   }
   return text;
 }
 
-std::string summary_text(const Tally &t, double seconds, bool check) {
+Text summary_text(const Tally &t, double seconds, bool check) {
   const auto count = [](std::uint64_t n, const char *what) {
-    return std::to_string(n) + " " + what;
+    return number_text(n) + " " + what;
   };
-  std::string text = check ? "checked, nothing written: " : "";
+  Text text = check ? "checked, nothing written: " : "";
   text += count(t.expanded, "expanded") + ", " + count(t.refused, "refused") +
           ", " + count(t.unreadable, "could not be read") + ", " +
           count(t.unwritable, "could not be written") + ", " +

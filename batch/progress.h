@@ -2,7 +2,7 @@
 #define SMFEXPAND_BATCH_PROGRESS_H_
 
 #include <cstdint>
-#include <string>
+#include "batch/text.h"
 
 // Where a run stands, for the line that a terminal shows it on.
 struct Standing {
@@ -17,7 +17,7 @@ struct Standing {
 
 // "120/20000 files  4.5/767.0 MiB  98.1 MiB/s  0:08 left  2 refused",
 // and "1 failed" where a file could not be read or written
-std::string progress_text(const Standing &standing);
+Text progress_text(const Standing &standing);
 
 // The counts the summary line gives.
 struct Tally {
@@ -32,9 +32,9 @@ struct Tally {
 };
 
 // The one line printed at the end, without its newline.
-std::string summary_text(const Tally &tally, double seconds, bool check);
+Text summary_text(const Tally &tally, double seconds, bool check);
 
 // "1.5 MiB", one decimal.
-std::string mebibytes(std::uint64_t bytes);
+Text mebibytes(std::uint64_t bytes);
 
 #endif  // SMFEXPAND_BATCH_PROGRESS_H_

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool read_field(std::FILE *in, std::string &field) {
+bool read_field(std::FILE *in, Text &field) {
   field.clear();
   for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
     if (c == '\0') {
@@ -17,10 +17,9 @@ bool read_field(std::FILE *in, std::string &field) {
 
 }  // namespace
 
-std::string encode_job(const Job &job) {
-  std::string bytes;
-  for (const std::string *field :
-       {&job.source, &job.temporary, &job.final_path}) {
+Text encode_job(const Job &job) {
+  Text bytes;
+  for (const Text *field : {&job.source, &job.temporary, &job.final_path}) {
     bytes += *field;
     bytes += '\0';
   }
@@ -30,7 +29,7 @@ std::string encode_job(const Job &job) {
 }
 
 bool read_job(std::FILE *in, Job &job) {
-  std::string mode;
+  Text mode;
   if (!read_field(in, job.source) || !read_field(in, job.temporary) ||
       !read_field(in, job.final_path) || !read_field(in, mode) ||
       mode.size() != 1) {
@@ -49,31 +48,31 @@ void write_reply_end(std::FILE *out, const Reply &reply) {
   std::fflush(out);
 }
 
-std::size_t reply_size(const std::string &bytes) {
+std::size_t reply_size(const Text &bytes) {
   const std::size_t end = bytes.find('\0');
-  if (end == std::string::npos) {
+  if (end == Text::npos) {
     return 0;
   }
   const std::size_t line_end = bytes.find('\n', end);
-  return line_end == std::string::npos ? 0 : line_end + 1;
+  return line_end == Text::npos ? 0 : line_end + 1;
 }
 
-bool parse_reply(const std::string &bytes, std::size_t size, Reply &reply) {
+bool parse_reply(const Text &bytes, std::size_t size, Reply &reply) {
   const std::size_t end = bytes.find('\0');
   reply.lines.clear();
   for (std::size_t at = 0; at < end;) {
     std::size_t line_end = bytes.find('\n', at);
-    if (line_end == std::string::npos || line_end > end) {
+    if (line_end == Text::npos || line_end > end) {
       line_end = end;
     }
-    std::string line = bytes.substr(at, line_end - at);
+    Text line = bytes.substr(at, line_end - at);
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
     }
-    reply.lines.push_back(std::move(line));
+    reply.lines.push_back(static_cast<Text &&>(line));
     at = line_end + 1;
   }
-  const std::string figures = bytes.substr(end + 1, size - end - 2);
+  const Text figures = bytes.substr(end + 1, size - end - 2);
   char published = 0;
   int consumed = 0;
   if (std::sscanf(figures.c_str(), "%" SCNd32 " %" SCNu64 " %" SCNu64 " %c%n",

@@ -8,8 +8,8 @@
 // holds a NUL, so the lines need no quoting.
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <vector>
+#include "batch/list.h"
+#include "batch/text.h"
 
 enum class Mode : char {
   kKeep = 'k',     // publish without replacing what is there
@@ -18,9 +18,9 @@ enum class Mode : char {
 };
 
 struct Job {
-  std::string source;
-  std::string temporary;
-  std::string final_path;  // empty when checking
+  Text source;
+  Text temporary;
+  Text final_path;  // empty when checking
   Mode mode = Mode::kKeep;
 };
 
@@ -32,15 +32,15 @@ enum class Published : char {
 };
 
 struct Reply {
-  std::vector<std::string> lines;  // without their line ends
+  List<Text> lines;  // without their line ends
   std::int32_t code = 0;
   std::uint64_t read = 0;
   std::uint64_t written = 0;
   Published published = Published::kNotNeeded;
-  std::string error;
+  Text error;
 };
 
-std::string encode_job(const Job &job);
+Text encode_job(const Job &job);
 // Reads one job; false at the end of input or on bytes that are no job.
 bool read_job(std::FILE *in, Job &job);
 
@@ -48,8 +48,8 @@ bool read_job(std::FILE *in, Job &job);
 void write_reply_end(std::FILE *out, const Reply &reply);
 // Where the reply that `bytes` begins with ends (one past its last byte),
 // or 0 while it is not all there.
-std::size_t reply_size(const std::string &bytes);
+std::size_t reply_size(const Text &bytes);
 // Reads the reply of `size` bytes at the start of `bytes`.
-bool parse_reply(const std::string &bytes, std::size_t size, Reply &reply);
+bool parse_reply(const Text &bytes, std::size_t size, Reply &reply);
 
 #endif  // SMFEXPAND_BATCH_PROTOCOL_H_

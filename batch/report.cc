@@ -1,6 +1,6 @@
 #include "batch/report.h"
 
-#include <string>
+#include "batch/text.h"
 
 #include "batch/names.h"
 #include "batch/outcome.h"
@@ -18,12 +18,12 @@ const char kCancelledReason[] =
     "the run was interrupted before this file was copied";
 const char kLeftReason[] = "no worker was left to copy it";
 
-std::string number(std::uint64_t value) {
-  return std::to_string(value);
+Text number(std::uint64_t value) {
+  return number_text(value);
 }
 
-std::string reason_of(const Catalog &catalog, const Item &item) {
-  const std::string &note = text_of(catalog, item.note);
+Text reason_of(const Catalog &catalog, const Item &item) {
+  const Text &note = text_of(catalog, item.note);
   switch (item.result) {
     case Result::kRefused:
     case Result::kUnreadable:
@@ -47,16 +47,15 @@ bool was_copied(const Item &item) {
          item.result != Result::kCancelled && item.result != Result::kPending;
 }
 
-std::string report_line(const Catalog &catalog, const Item &item,
-                        const std::string &dest) {
+Text report_line(const Catalog &catalog, const Item &item, const Text &dest) {
   const bool expanded = item.result == Result::kExpanded;
   const bool copied = was_copied(item) && item.note == 0;
-  std::string lines = text_of(catalog, item.lines);
+  Text lines = text_of(catalog, item.lines);
   if (!lines.empty()) {
     lines.pop_back();
   }
   // Numbers are written as they are; texts as csv_cell keeps them.
-  const std::string texts[] = {
+  const Text texts[] = {
       reported_name(source_path(catalog, item)),
       result_word(item.result),
       reason_of(catalog, item),
@@ -65,8 +64,8 @@ std::string report_line(const Catalog &catalog, const Item &item,
           : "",
       lines,
   };
-  std::string line = csv_cell(texts[0]) + ',' + csv_cell(texts[1]) + ',';
-  line += copied ? std::to_string(item.code) : "";
+  Text line = csv_cell(texts[0]) + ',' + csv_cell(texts[1]) + ',';
+  line += copied ? number_text(item.code) : "";
   line += ',' + csv_cell(texts[2]) + ',';
   line += item.kind == Kind::kFile ? number(item.size) : "";
   line += ',';
@@ -82,16 +81,16 @@ std::string report_line(const Catalog &catalog, const Item &item,
 
 }  // namespace
 
-std::string csv_cell(const std::string &text) {
-  std::string cell = text;
+Text csv_cell(const Text &text) {
+  Text cell = text;
   if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' ||
                         cell[0] == '@' || cell[0] == '\t' || cell[0] == '\r')) {
-    cell.insert(0, 1, '\'');
+    cell.insert_front('\'');
   }
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+  if (cell.find_first_of(",\"\r\n") == Text::npos) {
     return cell;
   }
-  std::string quoted = "\"";
+  Text quoted = "\"";
   for (const char c : cell) {
     quoted += c;
     if (c == '"') {
@@ -101,8 +100,7 @@ std::string csv_cell(const std::string &text) {
   return quoted + "\"";
 }
 
-void write_report(std::FILE *out, const Catalog &catalog,
-                  const std::string &dest) {
+void write_report(std::FILE *out, const Catalog &catalog, const Text &dest) {
   std::fputs("\xEF\xBB\xBF", out);
   std::fputs(kColumns, out);
   std::fputs("\r\n", out);

@@ -2,7 +2,7 @@
 #define SMFEXPAND_BATCH_REPORT_H_
 
 #include <cstdio>
-#include <string>
+#include "batch/text.h"
 
 #include "batch/catalog.h"
 
@@ -11,8 +11,7 @@
 // for a formula kept as text), with two columns more: where the copy went,
 // and the copier's diagnostic lines. A line for every file and skipped
 // entry, in the order they were found.
-std::string csv_cell(const std::string &text);
-void write_report(std::FILE *out, const Catalog &catalog,
-                  const std::string &dest);
+Text csv_cell(const Text &text);
+void write_report(std::FILE *out, const Catalog &catalog, const Text &dest);
 
 #endif  // SMFEXPAND_BATCH_REPORT_H_

@@ -1,4 +1,6 @@
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,38 +26,10 @@ void handle(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-bool is_path_separator(char c) {
-  return c == '/';
-}
-
-bool list_entries(const std::string &folder,
-                  std::vector<FolderEntry> &entries) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::directory_iterator it(fs::u8path(folder), ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::directory_entry &entry = *it;
-    FolderEntry found{entry.path().filename().u8string(),
-                      entry.symlink_status(ec).type(), 0};
-    if (ec) {
-      return false;
-    }
-    if (found.type == fs::file_type::regular) {
-      found.size = entry.file_size(ec);
-      if (ec) {
-        found.size = 0;
-        ec.clear();
-      }
-    }
-    entries.push_back(std::move(found));
-  }
-  return !ec;
-}
-
 // link() fails where the name is taken, so nothing there is replaced; a
 // file system without hard links falls back to a rename after a look.
-bool publish_file(const std::string &temporary, const std::string &final_path,
-                  bool replace, bool &exists, std::string &error) {
+bool publish_file(const Text &temporary, const Text &final_path, bool replace,
+                  bool &exists, Text &error) {
   exists = false;
   if (!replace) {
     if (link(temporary.c_str(), final_path.c_str()) == 0) {
@@ -66,12 +40,12 @@ bool publish_file(const std::string &temporary, const std::string &final_path,
       exists = true;
       return false;
     }
-    struct stat info {};
     if (errno != EPERM && errno != ENOTSUP && errno != EXDEV &&
         errno != EMLINK) {
       error = std::strerror(errno);
       return false;
     }
+    struct stat info {};
     if (lstat(final_path.c_str(), &info) == 0) {
       exists = true;
       return false;
@@ -82,10 +56,6 @@ bool publish_file(const std::string &temporary, const std::string &final_path,
     return false;
   }
   return true;
-}
-
-std::FILE *open_unshared(const std::string &path) {
-  return std::fopen(path.c_str(), "wbe");
 }
 
 void catch_interrupts() {
@@ -109,6 +79,10 @@ bool error_is_terminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
+// A forked worker holds the descriptor but never uses it, and a file open
+// elsewhere can still be renamed.
+void keep_from_workers(std::FILE *) {}
+
 void use_binary_standard_streams() {}
 
 std::uint64_t stream_position(std::FILE *stream) {
@@ -116,6 +90,25 @@ std::uint64_t stream_position(std::FILE *stream) {
   return position < 0 ? 0 : static_cast<std::uint64_t>(position);
 }
 
+// Those of its affinity mask, as nproc counts them: a job limited to some
+// processors (taskset, a container's cpuset) gets as many workers.
+unsigned processor_count() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
 unsigned long process_id() {
   return static_cast<unsigned long>(getpid());
+}
+
+double seconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) / 1e9;
 }

@@ -2,129 +2,32 @@
 #include <io.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <string>
 
 #include "batch/system.h"
+#include "batch/wide.h"
 
 namespace {
 
-std::atomic<bool> interrupt_seen{false};
+volatile LONG interrupt_seen = 0;
 
 // Runs on a thread of its own: it only notes the event, and says it is
 // handled, so that the process is not ended.
 BOOL WINAPI note_interrupt(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ||
       event == CTRL_CLOSE_EVENT) {
-    interrupt_seen = true;
+    InterlockedExchange(&interrupt_seen, 1);
     return TRUE;
   }
   return FALSE;
 }
 
-std::wstring wide(const std::string &text) {
-  const int size = MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      out.data(), size);
-  return out;
-}
-
-std::string message_of(DWORD error) {
-  char *text = nullptr;
-  const DWORD size = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-  std::string message =
-      size != 0 ? std::string(text, size) : "error " + std::to_string(error);
-  LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' ||
-          message.back() == '.' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return message;
-}
-
-std::string utf8(const wchar_t *text) {
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
-
-// The folder's whole path, made by hand (the C runtime's fails past 260
-// characters too), with the prefix that lifts the limit.
-std::wstring prefixed(const std::string &folder) {
-  std::error_code ec;
-  const std::filesystem::path given = std::filesystem::u8path(folder);
-  std::filesystem::path whole =
-      given.is_absolute() ? given : std::filesystem::current_path(ec) / given;
-  std::wstring text = whole.lexically_normal().make_preferred().native();
-  if (ec || text.compare(0, 4, L"\\\\?\\") == 0 ||
-      text.compare(0, 2, L"\\\\") == 0) {
-    return given.native();
-  }
-  return L"\\\\?\\" + text;
-}
-
-std::filesystem::file_type type_of(const WIN32_FIND_DATAW &found) {
-  if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return std::filesystem::file_type::symlink;
-  }
-  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::filesystem::file_type::directory;
-  }
-  return std::filesystem::file_type::regular;
-}
-
 }  // namespace
 
-bool list_entries(const std::string &folder,
-                  std::vector<FolderEntry> &entries) {
-  std::wstring pattern = prefixed(folder);
-  if (!pattern.empty() && pattern.back() != L'\\') {
-    pattern += L'\\';
-  }
-  pattern += L'*';
-  WIN32_FIND_DATAW found{};
-  const HANDLE search =
-      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                       FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) {
-    // A drive's root has no "." to find when it is empty.
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
-  }
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") {
-      continue;
-    }
-    const auto type = type_of(found);
-    const std::uint64_t size =
-        type == std::filesystem::file_type::regular
-            ? (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow
-            : 0;
-    entries.push_back({utf8(found.cFileName), type, size});
-  } while (FindNextFileW(search, &found));
-  const bool ended = GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(search);
-  return ended;
-}
-
-bool is_path_separator(char c) {
-  return c == '/' || c == '\\';
-}
-
-bool publish_file(const std::string &temporary, const std::string &final_path,
-                  bool replace, bool &exists, std::string &error) {
+bool publish_file(const Text &temporary, const Text &final_path, bool replace,
+                  bool &exists, Text &error) {
   exists = false;
-  if (MoveFileExW(wide(temporary).c_str(), wide(final_path).c_str(),
+  if (MoveFileExW(whole_path(temporary).c_str(), whole_path(final_path).c_str(),
                   replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
     return true;
   }
@@ -138,17 +41,12 @@ bool publish_file(const std::string &temporary, const std::string &final_path,
   return false;
 }
 
-// "N": the handle is not inherited.
-std::FILE *open_unshared(const std::string &path) {
-  return std::fopen(path.c_str(), "wbN");
-}
-
 void catch_interrupts() {
   SetConsoleCtrlHandler(note_interrupt, TRUE);
 }
 
 bool interrupted() {
-  return interrupt_seen;
+  return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0;
 }
 
 // Workers have no console of their own to be interrupted from (they are
@@ -164,6 +62,12 @@ bool error_is_terminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+void keep_from_workers(std::FILE *stream) {
+  SetHandleInformation(
+      reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))),
+      HANDLE_FLAG_INHERIT, 0);
+}
+
 void use_binary_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -174,6 +78,27 @@ std::uint64_t stream_position(std::FILE *stream) {
   return position < 0 ? 0 : static_cast<std::uint64_t>(position);
 }
 
+unsigned processor_count() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  unsigned count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0) {
+    for (; process != 0; process &= process - 1) {
+      ++count;
+    }
+  }
+  return count > 0 ? count : 1;
+}
+
 unsigned long process_id() {
   return GetCurrentProcessId();
+}
+
+double seconds_now() {
+  LARGE_INTEGER now{};
+  LARGE_INTEGER frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
 }

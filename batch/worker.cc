@@ -1,8 +1,9 @@
 #include "batch/worker.h"
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
 
+#include "batch/files.h"
 #include "batch/system.h"
 #include "cli/front_end.h"
 #include "smf/copier.h"
@@ -19,9 +20,9 @@ struct Buffers {
 // files, so it closes an output that a failed close of the input leaves
 // open; the process end would flush it into the next copy's buffer.
 ResultCode copy_measured(const Job &job, Buffers &buffers, Reply &reply) {
-  std::string program = "smfexpand";
-  std::string source = job.source;
-  std::string dest = job.temporary;
+  Text program = "smfexpand";
+  Text source = job.source;
+  Text dest = job.temporary;
   char *const argv[] = {program.data(), source.data(), dest.data(), nullptr};
   std::FILE *in = nullptr;
   std::FILE *out = nullptr;
@@ -54,7 +55,7 @@ void publish(const Job &job, Reply &reply) {
     return;
   }
   reply.published = exists ? Published::kExisted : Published::kFailed;
-  std::remove(job.temporary.c_str());
+  remove_file(job.temporary);
 }
 
 Reply copy_with(const Job &job, Buffers &buffers) {
@@ -64,25 +65,37 @@ Reply copy_with(const Job &job, Buffers &buffers) {
   if (reply.code == RESULT_OK && job.mode != Mode::kCheck) {
     publish(job, reply);
   } else {
-    std::remove(job.temporary.c_str());
+    remove_file(job.temporary);
   }
   return reply;
+}
+
+// The two stream buffers of a copy, too large for a frame on the stack.
+Buffers *new_buffers() {
+  auto *buffers = static_cast<Buffers *>(std::malloc(sizeof(Buffers)));
+  if (buffers == nullptr) {
+    std::abort();
+  }
+  return buffers;
 }
 
 }  // namespace
 
 Reply copy_job(const Job &job) {
-  const auto buffers = std::make_unique<Buffers>();
-  return copy_with(job, *buffers);
+  Buffers *buffers = new_buffers();
+  Reply reply = copy_with(job, *buffers);
+  std::free(buffers);
+  return reply;
 }
 
 int serve_jobs() {
   ignore_interrupts();
   use_binary_standard_streams();
-  const auto buffers = std::make_unique<Buffers>();
+  Buffers *buffers = new_buffers();
   Job job;
   while (read_job(stdin, job)) {
     write_reply_end(stdout, copy_with(job, *buffers));
   }
+  std::free(buffers);
   return 0;
 }

@@ -1,7 +1,7 @@
 #ifndef SMFEXPAND_BATCH_WORKER_H_
 #define SMFEXPAND_BATCH_WORKER_H_
 
-#include <string>
+#include "batch/text.h"
 
 #include "batch/protocol.h"
 

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -5,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "batch/protocol.h"
 #include "batch/worker.h"
 #include "batch/worker_process.h"
 
@@ -30,7 +30,7 @@ bool write_all(int fd, const char *bytes, std::size_t size) {
 // input and output: an earlier worker's input left open here would never
 // see its end.
 [[noreturn]] void become_worker(int jobs, int replies,
-                                const std::vector<WorkerProcess> &earlier) {
+                                const List<WorkerProcess> &earlier) {
   for (const WorkerProcess &other : earlier) {
     close(static_cast<int>(other.to_worker));
     close(static_cast<int>(other.from_worker));
@@ -46,7 +46,22 @@ bool write_all(int fd, const char *bytes, std::size_t size) {
   _exit(status);
 }
 
-bool start_worker(std::vector<WorkerProcess> &workers, std::string &error) {
+void read_from(WorkerProcess &worker) {
+  char buffer[4096];
+  ssize_t got = 0;
+  do {
+    got = read(static_cast<int>(worker.from_worker), buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    worker.ended = true;
+  } else {
+    worker.pending.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+bool start_worker(List<WorkerProcess> &workers, Text &error) {
   int jobs[2];
   int replies[2];
   if (pipe(jobs) != 0) {
@@ -78,47 +93,33 @@ bool start_worker(std::vector<WorkerProcess> &workers, std::string &error) {
   worker.to_worker = jobs[1];
   worker.from_worker = replies[0];
   worker.process = pid;
-  workers.push_back(std::move(worker));
+  workers.push_back(static_cast<WorkerProcess &&>(worker));
   return true;
 }
 
-}  // namespace
-
-bool start_workers(int count, std::vector<WorkerProcess> &workers,
-                   std::string &error) {
-  for (int i = 0; i < count; ++i) {
-    if (!start_worker(workers, error)) {
-      for (WorkerProcess &worker : workers) {
-        finish_worker(worker);
-      }
-      workers.clear();
-      return false;
-    }
-  }
-  return true;
-}
-
-bool send_to_worker(WorkerProcess &worker, const std::string &bytes) {
+bool send_to_worker(WorkerProcess &worker, const Text &bytes) {
   return write_all(static_cast<int>(worker.to_worker), bytes.data(),
                    bytes.size());
 }
 
-std::size_t receive_from_worker(WorkerProcess &worker) {
-  char buffer[4096];
-  for (;;) {
-    const std::size_t size = reply_size(worker.pending);
-    if (size != 0) {
-      return size;
+// A signal (the interrupt the run waits for) ends the wait early, which
+// is what the caller wants: it looks again at once.
+void wait_for_output(List<WorkerProcess> &workers, int timeout_ms) {
+  List<pollfd> polled;
+  List<std::size_t> which;
+  for (std::size_t i = 0; i < workers.size(); ++i) {
+    if (!workers[i].ended) {
+      polled.push_back({static_cast<int>(workers[i].from_worker), POLLIN, 0});
+      which.push_back(i);
     }
-    const ssize_t got =
-        read(static_cast<int>(worker.from_worker), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
+  }
+  if (poll(polled.begin(), polled.size(), timeout_ms) <= 0) {
+    return;
+  }
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if ((polled[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      read_from(workers[which[i]]);
     }
-    if (got <= 0) {
-      return 0;
-    }
-    worker.pending.append(buffer, static_cast<std::size_t>(got));
   }
 }
 

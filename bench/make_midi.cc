@@ -1,15 +1,26 @@
-// Writes a large, running-status-heavy Standard MIDI File for benchmarks:
+// Writes large, running-status-heavy Standard MIDI Files for benchmarks:
 //   make_midi SIZE_BYTES SEED OUTPUT
-// Sixteen tracks of notes, one channel each, where most events rely on
-// running status; note-offs, controller and program changes, text meta
+//   make_midi --tree FILES FOLDERS TOTAL_BYTES SEED FOLDER
+// Each file has tracks of notes, one channel each, where most events rely
+// on running status; note-offs, controller and program changes, text meta
 // events and system exclusive messages break the run now and then, as in
-// sequencer output (about four events in five rely on running status). Prints
-// the share of events that rely on running status.
+// sequencer output (about four events in five rely on running status).
+// The first form writes one file of sixteen tracks. The second writes a
+// collection: FILES files spread over FOLDERS folders (folder-NN/), of
+// 1 to 16 tracks each and sizes spread as collections' are (most of a few
+// KiB to 100 KiB, one in fifty up to 1 MiB, one in a thousand of several
+// MiB), scaled to TOTAL_BYTES in all; one file in a thousand is damaged so
+// that the copier refuses it, and each folder holds a text file too. Both
+// print the share of events that rely on running status.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,44 +104,176 @@ std::string make_track(int channel, std::size_t target, std::mt19937 &random,
   return body;
 }
 
+std::string make_file(std::size_t size, int tracks, std::mt19937 &random,
+                      Counts &counts) {
+  std::string file = "MThd";
+  put_be(file, 6, 4);
+  put_be(file, 1, 2);
+  put_be(file, static_cast<std::uint32_t>(tracks), 2);
+  put_be(file, 480, 2);
+  const std::size_t per_track = size / tracks > 16 ? size / tracks - 16 : 1;
+  for (int t = 0; t < tracks; ++t) {
+    const std::string body = make_track(t, per_track, random, counts);
+    file += "MTrk";
+    put_be(file, static_cast<std::uint32_t>(body.size()), 4);
+    file += body;
+  }
+  return file;
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+  std::FILE *out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  if (std::fclose(out) != 0) {
+    std::perror(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Three ways a file in a collection goes wrong, each refused by the
+// copier: a header that is not MIDI's, a first event that relies on a
+// running status never set, a file cut off inside its last track.
+void damage(std::string &file, int how) {
+  constexpr std::size_t kFirstTrackLength = 14 + 4;
+  constexpr std::size_t kFirstTrackBody = kFirstTrackLength + 4;
+  if (how == 0) {
+    file.replace(0, 4, "RIFF");
+  } else if (how == 1) {
+    file.insert(kFirstTrackBody, "\x00\x40\x40", 3);
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) {
+      length =
+          length << 8 | static_cast<unsigned char>(file[kFirstTrackLength + i]);
+    }
+    std::string field;
+    put_be(field, length + 3, 4);
+    file.replace(kFirstTrackLength, 4, field);
+  } else {
+    file.resize(file.size() - file.size() / 4);
+  }
+}
+
+double unit(std::mt19937 &random) {
+  return random() / 4294967296.0;
+}
+
+double spread(double low, double high, std::mt19937 &random) {
+  return low * std::exp(unit(random) * std::log(high / low));
+}
+
+// The sizes of a collection's files: a few KiB to 100 KiB for most, up to
+// 1 MiB for one in fifty, several MiB for one in a thousand; then scaled
+// to the total asked for.
+std::vector<std::size_t> collection_sizes(std::size_t files, double total,
+                                          std::mt19937 &random) {
+  std::vector<double> drawn(files);
+  double sum = 0;
+  for (double &size : drawn) {
+    const double roll = unit(random);
+    size = roll < 0.001   ? spread(2e6, 8e6, random)
+           : roll < 0.021 ? spread(1e5, 1e6, random)
+                          : spread(3e3, 1e5, random);
+    sum += size;
+  }
+  std::vector<std::size_t> sizes;
+  for (const double size : drawn) {
+    sizes.push_back(std::max<std::size_t>(
+        64, static_cast<std::size_t>(size * total / sum + 0.5)));
+  }
+  return sizes;
+}
+
+int write_collection(std::size_t files, std::size_t folders, double total,
+                     std::uint32_t seed, const std::string &top,
+                     Counts &counts) {
+  std::mt19937 random(seed);
+  const std::vector<std::size_t> sizes = collection_sizes(files, total, random);
+  std::uint64_t bytes = 0;
+  std::size_t damaged = 0;
+  char name[64];
+  for (std::size_t folder = 0; folder < folders; ++folder) {
+    std::snprintf(name, sizeof name, "/folder-%02zu", folder);
+    const std::string path = top + name;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), ec.message().c_str());
+      return 1;
+    }
+    if (!write_file(path + "/notes.txt", "not a MIDI file\n")) {
+      return 1;
+    }
+  }
+  for (std::size_t i = 0; i < files; ++i) {
+    std::seed_seq file_seed{seed, static_cast<std::uint32_t>(i)};
+    std::mt19937 file_random(file_seed);
+    const int tracks = 1 + static_cast<int>(file_random() % kTracks);
+    std::string file = make_file(sizes[i], tracks, file_random, counts);
+    if (i % 1000 == 999) {
+      damage(file, static_cast<int>(damaged++ % 3));
+    }
+    std::snprintf(name, sizeof name, "/folder-%02zu/piece-%06zu.mid",
+                  i * folders / files, i);
+    if (!write_file(top + name, file)) {
+      return 1;
+    }
+    bytes += file.size();
+  }
+  std::printf("%s: %zu files (%zu damaged) in %zu folders, %llu bytes, ",
+              top.c_str(), files, damaged, folders,
+              static_cast<unsigned long long>(bytes));
+  return 0;
+}
+
+void print_share(const Counts &counts) {
+  std::printf("%llu events, %.1f%% relying on running status\n",
+              static_cast<unsigned long long>(counts.events),
+              100.0 * static_cast<double>(counts.running) /
+                  static_cast<double>(counts.events));
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: make_midi SIZE_BYTES SEED OUTPUT\n"
+               "       make_midi --tree FILES FOLDERS TOTAL_BYTES SEED "
+               "FOLDER\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  Counts counts;
+  if (argc == 7 && std::string(argv[1]) == "--tree") {
+    const std::size_t files = std::strtoull(argv[2], nullptr, 10);
+    const std::size_t folders = std::strtoull(argv[3], nullptr, 10);
+    if (files == 0 || folders == 0 || folders > files) {
+      return usage();
+    }
+    const int status = write_collection(
+        files, folders, std::strtod(argv[4], nullptr),
+        static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10)), argv[6],
+        counts);
+    if (status == 0) {
+      print_share(counts);
+    }
+    return status;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_midi SIZE_BYTES SEED OUTPUT\n");
-    return 2;
+    return usage();
   }
   const std::size_t size = std::strtoull(argv[1], nullptr, 10);
   std::mt19937 random(
       static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
-  std::FILE *out = std::fopen(argv[3], "wb");
-  if (out == nullptr) {
-    std::perror(argv[3]);
+  if (!write_file(argv[3], make_file(size, kTracks, random, counts))) {
     return 1;
   }
-  std::string header = "MThd";
-  put_be(header, 6, 4);
-  put_be(header, 1, 2);
-  put_be(header, kTracks, 2);
-  put_be(header, 480, 2);
-  std::fwrite(header.data(), 1, header.size(), out);
-
-  Counts counts;
-  const std::size_t per_track = size / kTracks > 16 ? size / kTracks - 16 : 1;
-  for (int t = 0; t < kTracks; ++t) {
-    const std::string body = make_track(t, per_track, random, counts);
-    std::string chunk = "MTrk";
-    put_be(chunk, static_cast<std::uint32_t>(body.size()), 4);
-    std::fwrite(chunk.data(), 1, chunk.size(), out);
-    std::fwrite(body.data(), 1, body.size(), out);
-  }
-  if (std::fclose(out) != 0) {
-    std::perror(argv[3]);
-    return 1;
-  }
-  std::printf("%s: %llu events, %.1f%% relying on running status\n", argv[3],
-              static_cast<unsigned long long>(counts.events),
-              100.0 * static_cast<double>(counts.running) /
-                  static_cast<double>(counts.events));
+  std::printf("%s: ", argv[3]);
+  print_share(counts);
   return 0;
 }
