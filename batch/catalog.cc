@@ -49,13 +49,14 @@ struct Walk {
 };
 
 void add_item(Catalog &catalog, std::uint32_t root, const Text &name, Kind kind,
-              std::uint64_t size = 0) {
+              std::uint64_t size = 0, std::uint32_t rank = 0) {
   Item item{};
   item.root = root;
   item.name_at = static_cast<std::uint32_t>(catalog.names.size());
   item.name_size = static_cast<std::uint32_t>(name.size());
   item.kind = kind;
   item.size = size;
+  item.rank = rank;
   catalog.names += name;
   catalog.items.push_back(item);
 }
@@ -91,11 +92,13 @@ void walk_folder(Walk &walk, std::uint32_t root, const Text &name) {
             [](const FolderEntry &a, const FolderEntry &b) {
               return a.name < b.name;
             });
+  std::uint32_t files = 0;
   for (const FolderEntry &entry : entries) {
     const Text child = name.empty() ? entry.name : name + "/" + entry.name;
     const Kind kind = kind_of(entry);
     if (kind != Kind::kFolder) {
-      add_item(catalog, root, child, kind, entry.size);
+      add_item(catalog, root, child, kind, entry.size,
+               kind == Kind::kFile ? files++ : 0);
     } else if (is_destination(walk, path + "/" + entry.name)) {
       add_item(catalog, root, child, Kind::kDestination);
     } else {

@@ -48,6 +48,7 @@ struct Item {
   std::int32_t code = 0;      // the copier's code
   std::uint32_t lines = 0;    // 1 + index in Catalog::texts, 0: none
   std::uint32_t note = 0;     // 1 + index in Catalog::texts, 0: none
+  std::uint32_t rank = 0;     // of a file among its folder's files
   std::uint64_t size = 0;     // of the file found
   std::uint64_t read = 0;     // bytes the copier read
   std::uint64_t written = 0;  // bytes it wrote

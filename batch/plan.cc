@@ -174,6 +174,15 @@ List<std::uint32_t> plan_copies(Catalog &catalog, const Text &dest,
     }
     jobs.push_back(i);
   }
+  // The first file of every folder, then the second of every folder, and
+  // so on: workers that write into one folder wait on one another for its
+  // entries (bench/results/batch-*.json).
+  std::sort(jobs.begin(), jobs.end(),
+            [&catalog](std::uint32_t a, std::uint32_t b) {
+              const std::uint32_t a_rank = catalog.items[a].rank;
+              const std::uint32_t b_rank = catalog.items[b].rank;
+              return a_rank != b_rank ? a_rank < b_rank : a < b;
+            });
   return jobs;
 }
 

@@ -28,7 +28,8 @@ bool destination_folds_case(const Text &dest, bool &folds, Text &error);
 List<Text> find_twins(const Catalog &catalog, bool folds_case);
 
 // Marks what is not copied (skipped entries, folders that could not be
-// listed, existing outputs kept) and returns the items to copy. An output
+// listed, existing outputs kept) and returns the items to copy, a file of
+// each folder in turn. An output
 // that exists and is its own input is refused, in `errors`.
 List<std::uint32_t> plan_copies(Catalog &catalog, const Text &dest,
                                 bool overwrite, List<Text> &errors);

@@ -86,3 +86,26 @@ TEST(FindTwins, TellsTenPairsAndCountsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlanCopies, HandsOutAFileOfEachFolderInTurn) {
+  Made made;
+  made.root("in", "in");
+  made.item(0, "", Kind::kFolder);
+  made.item(0, "a.mid", Kind::kFile);
+  made.item(0, "b.mid", Kind::kFile);
+  made.item(0, "sub", Kind::kFolder);
+  made.item(0, "sub/c.mid", Kind::kFile);
+  made.item(0, "z.txt", Kind::kNotMidi);
+  made.catalog.items[1].rank = 0;
+  made.catalog.items[2].rank = 1;
+  made.catalog.items[4].rank = 0;
+  List<Text> errors;
+  const List<std::uint32_t> jobs = plan_copies(made.catalog, "", false, errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(jobs, (List<std::uint32_t>{1, 4, 2}));
+  EXPECT_EQ(made.catalog.items[5].result, Result::kSkipped);
+}
+
+}  // namespace

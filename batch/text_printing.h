@@ -3,6 +3,8 @@
 
 // How GoogleTest shows a Text in a failure: the tests' own, as the
 // program links no streams of the C++ library.
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 
@@ -34,8 +36,7 @@ template <typename T>
 void PrintTo(const List<T> &list, std::ostream *os) {
   *os << "{";
   for (const T &item : list) {
-    *os << " ";
-    PrintTo(item, os);
+    *os << " " << ::testing::PrintToString(item);
   }
   *os << " }";
 }
