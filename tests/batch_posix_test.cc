@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "tests/batch_harness.h"
@@ -38,10 +39,6 @@ bool wait_until(const std::function<bool()> &done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
-}
-
-std::size_t files_in(const std::string &dir) {
-  return path_exists(dir) ? files_under(dir).size() : 0;
 }
 
 // The pid in the name of the temporary file a copy is written to.
@@ -93,21 +90,36 @@ bool write_all(int fd, const std::string &bytes) {
          static_cast<ssize_t>(bytes.size());
 }
 
-// One worker copies before/, then the FIFO, then after/. SIGINT comes
-// while the FIFO's copy is under way, half its bytes fed: that copy
-// finishes whole, after/ is cancelled.
+// The outputs in `dest`, but temporary files.
+std::set<std::string> outputs_in(const std::string &dest) {
+  std::set<std::string> outputs;
+  if (path_exists(dest)) {
+    for (const std::string &name : files_under(dest)) {
+      if (name.find(".smfexpand-batch-") == std::string::npos) {
+        outputs.insert(name);
+      }
+    }
+  }
+  return outputs;
+}
+
+// One worker copies the files in the order it is given them; the FIFO's
+// copy holds it, its source half fed, while SIGINT comes. The files done
+// before it are those whose outputs exist once it has opened the FIFO;
+// the FIFO's copy finishes whole, and the rest are cancelled.
 TEST(Interrupt, CopyUnderWayFinishesTheRestAreCancelled) {
   TempDir dir;
   const std::vector<Fixture> fixtures =
       whole_file_fixtures(SMFEXPAND_EXAMPLES, 4);
   const std::string slow = fixtures.back().bytes;
   ASSERT_EQ(fixtures.back().code, 0);
-  for (const char *name : {"a.mid", "b.mid", "c.mid"}) {
-    put_file(dir.path, std::string("before/") + name, kExample);
-  }
-  constexpr int kAfter = 20;
-  for (int i = 0; i < kAfter; ++i) {
-    put_file(dir.path, "after/" + std::to_string(100 + i) + ".mid", kExample);
+  std::set<std::string> names = {"slow.mid"};
+  for (int i = 0; i < 20; ++i) {
+    for (const std::string folder : {"before/", "after/"}) {
+      const std::string name = folder + std::to_string(100 + i) + ".mid";
+      put_file(dir.path, name, kExample);
+      names.insert(name);
+    }
   }
   ASSERT_EQ(mkfifo(dir.file("slow.mid").c_str(), 0600), 0);
 
@@ -117,9 +129,8 @@ TEST(Interrupt, CopyUnderWayFinishesTheRestAreCancelled) {
                      "after", "dest"},
                     dir.path);
   });
-  const bool before_done =
-      wait_until([&] { return files_in(dir.file("dest/before")) == 3; });
-  const int fifo = before_done ? open_fifo_writer(dir.file("slow.mid")) : -1;
+  const int fifo = open_fifo_writer(dir.file("slow.mid"));
+  const std::set<std::string> done_before = outputs_in(dir.file("dest"));
   long pid = 0;
   bool signalled = false;
   if (fifo >= 0 && write_all(fifo, slow.substr(0, slow.size() / 2)) &&
@@ -133,32 +144,34 @@ TEST(Interrupt, CopyUnderWayFinishesTheRestAreCancelled) {
     close(fifo);
   }
   batch.join();
-  ASSERT_TRUE(before_done) << run.err;
-  ASSERT_GE(fifo, 0);
+  ASSERT_GE(fifo, 0) << "the FIFO was never opened: " << run.err;
   ASSERT_TRUE(signalled) << "pid " << pid;
+  ASSERT_FALSE(done_before.empty()) << "the FIFO came first";
 
+  std::set<std::string> expanded = done_before;
+  expanded.insert("slow.mid");
+  const int cancelled = static_cast<int>(names.size() - expanded.size());
+  EXPECT_GT(cancelled, 0);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.err, "");
-  expect_summary(run, {4, 0, 0, 0, 0, kAfter, 0});
+  expect_summary(run,
+                 {static_cast<int>(expanded.size()), 0, 0, 0, 0, cancelled, 0});
   const Report report = read_report(dir.file("r.csv"));
-  ASSERT_EQ(report.order.size(), 4u + kAfter);
-  for (const std::string &name : report.order) {
-    const auto &row = report.rows.at(name);
-    const bool after = name.compare(0, 6, "after/") == 0;
-    EXPECT_EQ(row[kResult], after ? "cancelled" : "expanded") << name;
-    if (after) {
+  EXPECT_EQ(std::set<std::string>(report.order.begin(), report.order.end()),
+            names);
+  for (const auto &[name, row] : report.rows) {
+    const bool copied = expanded.count(name) != 0;
+    EXPECT_EQ(row[kResult], copied ? "expanded" : "cancelled") << name;
+    if (!copied) {
       EXPECT_EQ(row[kReason],
                 "the run was interrupted before this file was copied");
     }
   }
+  EXPECT_EQ(outputs_in(dir.file("dest")), expanded);
   const Oracle oracle = run_cli(slow);
   EXPECT_EQ(read_file(dir.file("dest/slow.mid")), oracle.dest);
-  EXPECT_EQ(files_under(dir.file("dest")),
-            (std::vector<std::string>{"before/a.mid", "before/b.mid",
-                                      "before/c.mid", "slow.mid"}));
-  for (const char *name : {"a.mid", "b.mid", "c.mid"}) {
-    EXPECT_EQ(read_file(dir.file(std::string("dest/before/") + name)),
-              kExampleExpanded);
+  for (const std::string &name : done_before) {
+    EXPECT_EQ(read_file(dir.file("dest/" + name)), kExampleExpanded) << name;
   }
   EXPECT_EQ(temporaries_under(dir.path), std::vector<std::string>{});
 }

@@ -10,6 +10,33 @@
 
 namespace {
 
+Text text(const std::string &s) {
+  return Text(s.data(), s.size());
+}
+
+std::string string(const Text &t) {
+  return std::string(t.data(), t.size());
+}
+
+// The catalog of the two folders, as the program makes it.
+Catalog catalog_of(const std::string &a, const std::string &b) {
+  Catalog catalog;
+  Text error;
+  List<Text> sources;
+  sources.push_back(text(a));
+  sources.push_back(text(b));
+  EXPECT_TRUE(catalog_sources(sources, "", catalog, error)) << string(error);
+  return catalog;
+}
+
+std::vector<std::string> twins_of(const Catalog &catalog, bool folds) {
+  std::vector<std::string> twins;
+  for (const Text &line : find_twins(catalog, folds)) {
+    twins.push_back(string(line));
+  }
+  return twins;
+}
+
 struct Pair {
   std::string first;
   std::string second;
@@ -32,19 +59,15 @@ TEST(TwinFinder, CaseTwinsOnlyWhereTheFileSystemFoldsCase) {
     put_file(dir.path, "b/lib/" + pair.second, "");
   }
   put_file(dir.path, "b/lib/Other.mid", "");
-  Catalog catalog;
-  std::string error;
-  ASSERT_TRUE(catalog_sources({dir.file("a/lib"), dir.file("b/lib")}, "",
-                              catalog, error))
-      << error;
-  EXPECT_EQ(find_twins(catalog, false), std::vector<std::string>{});
+  const Catalog catalog = catalog_of(dir.file("a/lib"), dir.file("b/lib"));
+  EXPECT_EQ(twins_of(catalog, false), std::vector<std::string>{});
   std::vector<std::string> expected;
   for (const Pair &pair : kCaseTwins) {
     expected.push_back("two files would be written to one output, lib/" +
                        pair.second + ": " + dir.file("a/lib/" + pair.first) +
                        " and " + dir.file("b/lib/" + pair.second));
   }
-  std::vector<std::string> found = find_twins(catalog, true);
+  std::vector<std::string> found = twins_of(catalog, true);
   std::sort(found.begin(), found.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(found, expected);
@@ -56,11 +79,8 @@ TEST(TwinFinder, ManyTwinsToldInPart) {
     put_file(dir.path, "a/lib/" + std::to_string(i) + ".mid", "");
     put_file(dir.path, "b/lib/" + std::to_string(i) + ".mid", "");
   }
-  Catalog catalog;
-  std::string error;
-  ASSERT_TRUE(catalog_sources({dir.file("a/lib"), dir.file("b/lib")}, "",
-                              catalog, error));
-  const std::vector<std::string> twins = find_twins(catalog, false);
+  const Catalog catalog = catalog_of(dir.file("a/lib"), dir.file("b/lib"));
+  const std::vector<std::string> twins = twins_of(catalog, false);
   ASSERT_EQ(twins.size(), 11u);
   EXPECT_EQ(twins.back(), "and 4 more such pairs");
 }
@@ -87,8 +107,8 @@ TEST(ReportedNames, ControlsAndBytesWrittenOut) {
       {u8"\u6625.mid", u8"\u6625.mid", u8"\u6625.mid"},
   };
   for (const NameCase &c : cases) {
-    EXPECT_EQ(reported_name(c.name), c.reported) << c.shown;
-    EXPECT_EQ(shown_name(c.name), c.shown) << c.shown;
+    EXPECT_EQ(string(reported_name(text(c.name))), c.reported) << c.shown;
+    EXPECT_EQ(string(shown_name(text(c.name))), c.shown) << c.shown;
   }
 }
 
