@@ -108,6 +108,12 @@ std::set<std::string> outputs_in(const std::string &dest) {
 // before it are those whose outputs exist once it has opened the FIFO;
 // the FIFO's copy finishes whole, and the rest are cancelled.
 TEST(Interrupt, CopyUnderWayFinishesTheRestAreCancelled) {
+  if (!target_launcher().empty()) {
+    GTEST_SKIP() << "under an emulator the signal reaches the program's "
+                    "handler when the emulator next looks, which the test "
+                    "cannot see from outside: the run's handling is tested "
+                    "natively";
+  }
   TempDir dir;
   const std::vector<Fixture> fixtures =
       whole_file_fixtures(SMFEXPAND_EXAMPLES, 4);
@@ -200,7 +206,7 @@ TerminalRun run_on_terminal(const std::vector<std::string> &args,
     }
     argv.push_back(nullptr);
     if (chdir(cwd.c_str()) == 0) {
-      execv(argv[0], argv.data());
+      execvp(argv[0], argv.data());
     }
     _exit(127);
   }
