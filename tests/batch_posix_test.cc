@@ -361,3 +361,49 @@ TEST(Unlistable, FolderThatCannotBeListedIsToldAndReported) {
   EXPECT_EQ(files_under(dir.file("out/dest")),
             std::vector<std::string>{"lib/a.mid"});
 }
+
+namespace {
+
+// Each record of the CSV, its fields as hex text, one record a line.
+std::string records_as_hex(const std::vector<std::vector<std::string>> &rows) {
+  std::string text;
+  for (const auto &row : rows) {
+    for (const std::string &field : row) {
+      text += "[" + to_hex(field) + "]";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Python's csv module, a reader nobody here wrote, reads the report as the
+// suite's reader does: the BOM, quoting, line breaks in cells.
+TEST(Report, PythonsCsvModuleReadsTheSameRecords) {
+  TempDir dir;
+  for (const std::string name :
+       {"a, \"quoted\" name.mid", "=formula.mid", "line\nbreak.mid",
+        "tab\there.mid", u8"\u0645\u06cc\u200c\u062e.mid"}) {
+    put_file(dir.path, "lib/" + name, kExample);
+  }
+  put_file(dir.path, "lib/bad.mid", "MThd");
+  const ToolRun run = run_batch({"--report", "r.csv", "lib", "dest"}, dir.path);
+  ASSERT_EQ(run.status, 1) << run.err;
+  const std::string script = R"py(
+import csv, sys
+with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
+    for row in csv.reader(f, strict=True):
+        sys.stdout.write("".join("[" + " ".join("%02X" % b for b in c.encode()) + "]" for c in row) + "\n")
+)py";
+  const ToolRun python =
+      run_tool("/usr/bin/env", {"python3", "-c", script, "r.csv"}, dir.path);
+  if (python.status == 127) {
+    GTEST_SKIP() << "no python3 here";
+  }
+  ASSERT_EQ(python.status, 0) << python.err;
+  const Csv csv = read_csv(read_file(dir.file("r.csv")).value_or(""));
+  EXPECT_EQ(csv.error, "");
+  EXPECT_EQ(csv.records.size(), 7u);
+  EXPECT_EQ(python.out, records_as_hex(csv.records));
+}
+
+}  // namespace
