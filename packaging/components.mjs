@@ -91,10 +91,14 @@ export function readNeededLibraries(file, program) {
     .map((m) => m[1]);
   const loaded = [...readFileSync(file, 'utf8').matchAll(/^LOAD (\/.+\.so(?:\.[0-9]+)*)$/gm)]
     .map((m) => posix.normalize(m[1]));
+  // The compiler's own link (libstdc++.so) names the library file whose
+  // soname the program needs: that file, which the system's package holds.
   return needed.map((soname) => {
     const path = loaded.find((p) => basename(p) === soname);
-    if (!path) throw new Error(`${program} needs ${soname}, which ${file} does not load`);
-    return input(path);
+    if (path) return input(path);
+    const link = loaded.find((p) => soname.startsWith(`${basename(p)}.`) && existsSync(p));
+    if (!link) throw new Error(`${program} needs ${soname}, which ${file} does not load`);
+    return input(realpathSync(link));
   });
 }
 
