@@ -14,6 +14,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 its own status byte (running status expanded) and every track length is\n\
 rewritten, in one streaming pass and constant memory, for players, devices\n\
 and parsers that do not understand running status.")
+if(SMFEXPAND_BATCH)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\
+smfexpand-batch copies every MIDI file of the folders given in the same\n\
+way, several files at once, with a report of each.")
+endif()
 set(CPACK_STRIP_FILES ON)
 
 # What cpack's archives lack, made up once it has packed them

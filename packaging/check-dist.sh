@@ -26,7 +26,11 @@
 #   under /tmp; its CHANGELOG tells of every kind of file in dist/;
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
-# - each Debian package depends on what its program needs;
+# - each Debian package depends on what its programs need;
+# - every package of a build that makes smfexpand-batch holds it and its
+#   manual page (the build's programs.txt), and the amd64 package's and
+#   the RPM's, as installed, print their version and expand the amd64
+#   package's examples into a scratch folder as examples/scale-expanded.mid;
 # - every static program (the tarballs', and that of each Debian package
 #   whose build is static, armhf's, which must be the program of the
 #   tarball built with the same toolchain file, ARMv6's) holds no glibc,
@@ -34,14 +38,14 @@
 #   ARMv6 and earlier;
 # - the npm package holds exactly its files, with package.json's name,
 #   version, licence, command and engines, and the project's LICENSE;
-# - every archive carries the notices of what its program links, by the
-#   build's link map (check-notices.mjs and notices/components.json);
+# - every archive carries the notices of what each of its programs links,
+#   by the build's link maps (check-notices.mjs and notices/components.json);
 # - the Python wheels, by check-wheels.sh: sound, each holding its
 #   platform's program, taken by pip on that platform alone, and, installed,
 #   giving the native program's results as a command and as an API;
-# - the SBOM is valid CycloneDX and names every file, with what is linked
-#   into each (check-sbom.mjs, with the validator pinned in
-#   packaging/sbom-validator);
+# - the SBOM is valid CycloneDX and names every file, with each program in
+#   it and what is linked into each (check-sbom.mjs, with the validator
+#   pinned in packaging/sbom-validator);
 # - the project's home and contact, as told (SMFEXPAND_HOMEPAGE and
 #   SMFEXPAND_CONTACT in the environment; else the release's build
 #   settings), are what the .debs, the RPM, their copyright and changelog,
@@ -259,17 +263,23 @@ for command in 'smfexpand.exe examples\scale.mid scale.mid && fc /b scale.mid ex
   '(Get-FileHash scale.mid).Hash -eq (Get-FileHash examples\scale-expanded.mid).Hash'; do
   grep -qF "$command" "$scratch/$zip_top/README.txt" || fail "README.txt does not give: $command"
 done
-grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
-  fail "smfexpand.exe does not declare itself long-path aware"
+zip_programs=$(cat "$builds/dist-windows/programs.txt")
+grep -qx smfexpand-batch <<<"$zip_programs" || fail "the Windows build makes no smfexpand-batch"
+for p in $zip_programs; do
+  grep -q longPathAware "$scratch/$zip_top/$p.exe" ||
+    fail "$p.exe does not declare itself long-path aware"
+done
 # The release's time (SOURCE_DATE_EPOCH), as every file of a tarball has it.
 release_time=$(TZ=UTC tar --full-time -tvzf "$dist/$native" |
   awk 'NR == 1 { print $4 " " $5 }')
 release_time=$(date -u -d "$release_time UTC" '+%a %b %e %H:%M:%S %Y')
-stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/smfexpand.exe" |
-  sed -n 's/^Time\/Date\s*//p')
-[ "$stamp" = "$release_time" ] ||
-  fail "smfexpand.exe's PE time stamp is $stamp, not the release's time, $release_time"
-"$(dirname "$0")/check-version-resource.sh" "$scratch/$zip_top/smfexpand.exe" "$version"
+for p in $zip_programs; do
+  stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/$p.exe" |
+    sed -n 's/^Time\/Date\s*//p')
+  [ "$stamp" = "$release_time" ] ||
+    fail "$p.exe's PE time stamp is $stamp, not the release's time, $release_time"
+  "$(dirname "$0")/check-version-resource.sh" "$scratch/$zip_top/$p.exe" "$version"
+done
 echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; version resource; PE time stamp the release's"
 
 # The source's README: the version said once (in the Download part, the
@@ -370,12 +380,60 @@ for arch in "${!deb[@]}"; do
     echo "$arch: the static program of $same; no Depends"
   else
     echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
-    if readelf -d "$program" | grep -q 'NEEDED.*libgcc_s'; then
-      echo "$depends" | grep -q libgcc-s1 || fail "$arch needs libgcc_s.so.1; Depends: $depends"
-    fi
+    for p in "$scratch/deb-$arch"/usr/bin/*; do
+      if readelf -d "$p" | grep -q 'NEEDED.*libgcc_s'; then
+        echo "$depends" | grep -q libgcc-s1 || fail "$arch: ${p##*/} needs libgcc_s.so.1; Depends: $depends"
+      fi
+      if readelf -d "$p" | grep -q 'NEEDED.*libstdc++'; then
+        echo "$depends" | grep -q 'libstdc++6 (>= ' || fail "$arch: ${p##*/} needs libstdc++.so.6; Depends: $depends"
+      fi
+    done
     echo "$arch: Depends: $depends"
   fi
 done
+
+# smfexpand-batch, in every package of a build that makes it, with its
+# manual page; the packages' programs made of one build are the same.
+batch_presets=()
+while IFS=$'\t' read -r preset _; do
+  if grep -qx smfexpand-batch "$builds/$preset/programs.txt"; then batch_presets+=("$preset"); fi
+done < <(grep -v '^#' "$here/dists.tsv")
+((${#batch_presets[@]})) || fail "no build of the release makes smfexpand-batch"
+for arch in "${!deb[@]}"; do
+  grep -qx smfexpand-batch "$builds/$(preset_of "${deb[$arch]}")/programs.txt" || continue
+  [ -x "$scratch/deb-$arch/usr/bin/smfexpand-batch" ] || fail "$arch: the package holds no /usr/bin/smfexpand-batch"
+  [ -f "$scratch/deb-$arch/usr/share/man/man1/smfexpand-batch.1.gz" ] ||
+    fail "$arch: the package holds no smfexpand-batch(1)"
+  echo "$arch: smfexpand-batch and its manual page"
+done
+rpm_files=$(rpm -qlp "$rpm_file")
+for f in /usr/bin/smfexpand-batch /usr/share/man/man1/smfexpand-batch.1.gz; do
+  grep -qxF "$f" <<<"$rpm_files" || fail "the RPM holds no $f"
+done
+[ -f "$scratch/$zip_top/smfexpand-batch-manual.txt" ] || fail "the ZIP holds no smfexpand-batch-manual.txt"
+
+# batch_runs NAME PROGRAM EXAMPLES: PROGRAM (smfexpand-batch as a package
+# holds it) prints its version and expands the folder EXAMPLES (the
+# package's own) into a scratch folder, each file as scale-expanded.mid.
+batch_runs() {
+  local out=$scratch/batch-$1 printed f
+  printed=$("$2" --version) || fail "$1: smfexpand-batch --version fails"
+  [ "$printed" = "smfexpand-batch version $version" ] || fail "$1: smfexpand-batch --version prints $printed"
+  printed=$("$2" "$3" "$out" 2>&1) || fail "$1: smfexpand-batch on its examples fails: $printed"
+  grep -qx '2 expanded, 0 refused, 0 could not be read, 0 could not be written, 0 kept as they were, 0 cancelled, 1 skipped; .*' <<<"$printed" ||
+    fail "$1: smfexpand-batch on its examples prints $printed"
+  for f in scale.mid scale-expanded.mid; do
+    cmp -s "$out/examples/$f" "$3/scale-expanded.mid" ||
+      fail "$1: smfexpand-batch wrote examples/$f, not scale-expanded.mid"
+  done
+  echo "$1: smfexpand-batch $version expands its examples"
+}
+batch_runs "amd64 package" "$scratch/deb-amd64/usr/bin/smfexpand-batch" \
+  "$scratch/deb-amd64/usr/share/doc/smfexpand/examples"
+# The RPM as installed above (without its documentation, so with the
+# amd64 package's examples, the same files).
+batch_runs RPM "$scratch/rpm-root/usr/bin/smfexpand-batch" \
+  "$scratch/deb-amd64/usr/share/doc/smfexpand/examples"
 
 # The npm package: exactly the files meant, package.json's name and
 # version those of project(), its home the release's, its command the
@@ -401,7 +459,7 @@ echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/s
 # made it (release.sh's list, build/dist/links.txt): every archive is
 # checked, and the failures told together at the end.
 unmet=()
-while IFS=$'\t' read -r file link; do
+while IFS=$'\t' read -r file program link; do
   case $file in
     *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
     *.deb) notices=$scratch/deb-$(arch_of "$file")/usr/share/doc/smfexpand/notices ;;
@@ -409,11 +467,11 @@ while IFS=$'\t' read -r file link; do
     *.zip) notices=$scratch/${file%.zip}/notices ;;
     *.html) notices=$dist/$file ;;
     *.tgz) notices=$scratch/npm/package/notices ;;
-    *.whl) mkdir -p "$scratch/wheel-$file" && unzip -q "$dist/$file" -d "$scratch/wheel-$file" &&
+    *.whl) [ -d "$scratch/wheel-$file" ] || unzip -q "$dist/$file" -d "$scratch/wheel-$file"
       notices=$scratch/wheel-$file/smfexpand-$version.dist-info/licenses/notices ;;
     *) fail "release.sh lists $file, whose notices this check cannot find" ;;
   esac
-  node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
+  node "$here/check-notices.mjs" "$file: $program" "$link" "$notices" || unmet+=("$file ($program)")
 done <"$builds/links.txt"
 for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html \
   "$dist"/*.tgz "$dist"/*.whl; do
@@ -426,11 +484,12 @@ validator=$here/../build/sbom-validator
 mkdir -p "$validator"
 cp "$here/sbom-validator/package.json" "$here/sbom-validator/package-lock.json" "$validator/"
 npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
-node "$here/check-sbom.mjs" "$dist" "$version" "$validator"
+node "$here/check-sbom.mjs" "$dist" "$version" "$validator" "$builds/links.txt"
 
 # Both checks fail where they must, on faults planted in copies: a notice
 # taken out of the ZIP, an input no rule knows, an SBOM component without a
-# version, and a file of dist/ that the SBOM does not name.
+# version, a file whose smfexpand-batch the SBOM leaves out, and a file of
+# dist/ that the SBOM does not name.
 must_fail() {  # must_fail WHAT EXPECTED COMMAND...: fails, saying EXPECTED
   local what=$1 expected=$2 out
   shift 2
@@ -454,11 +513,18 @@ node -e 'const fs = require("fs"); const [from, to] = process.argv.slice(1);
   delete bom.components[0].components.at(-1).version;
   fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom"
 must_fail "on a component without a version" "has no version" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  const file = bom.components.find((c) => c.name === zip);
+  file.components = file.components.filter((c) => c.name !== "smfexpand-batch");
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
+must_fail "on a ZIP without its smfexpand-batch" "$zip_file: names the programs smfexpand, not smfexpand, smfexpand-batch" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
 cp "$dist/$sbom" "$planted/dist/$sbom"
 echo extra >"$planted/dist/smfexpand-$version-extra.txt"
 must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.txt" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
 ((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"

@@ -5,8 +5,10 @@
 #   names every entry with its SHA-256 and size, each entry has the
 #   release's time and a plain mode (the program 0755), and the METADATA
 #   names the version, the home and the contact as the release's builds;
-# - each wheel's program (its .data/scripts/) is the release's program for
-#   its platform, byte for byte: the tarball's, or the ZIP's smfexpand.exe;
+# - each wheel's programs (its .data/scripts/) are the release's programs
+#   for its platform, byte for byte: the tarball's, or the ZIP's
+#   smfexpand.exe and smfexpand-batch.exe (smfexpand-batch where the
+#   archive holds it);
 #   each holds the licence, and check-dist.sh checks its notices;
 # - the tags Debian 12's pip (Raspberry Pi OS's too) takes on each platform
 #   pick that platform's wheel and no other: x86-64 and arm64 with glibc
@@ -40,7 +42,7 @@ python=/usr/bin/python3
 # The wheels, by the platform whose program they hold: one for each build
 # of packaging/dists.tsv with platform tags, named by them as a wheel is,
 # holding the program of that build's tarball or ZIP (build/dist/packages.tsv).
-declare -A wheel program
+declare -A wheel program batch
 while IFS=$'\t' read -r preset arch tags; do
   [ "$tags" != - ] || continue
   wheel[$arch]=smfexpand-$version-py3-none-$tags.whl
@@ -53,6 +55,18 @@ while IFS=$'\t' read -r preset arch tags; do
       program[$arch]=$work/$top/smfexpand.exe ;;
     *) fail "$preset made no tarball or ZIP whose program its wheel holds" ;;
   esac
+  # smfexpand-batch, where the archive holds it.
+  batch[$arch]=
+  case $archive in
+    *.tar.gz) if tar -tzf "$dist/$archive" "$top/smfexpand-batch" >/dev/null 2>&1; then
+        tar -xzf "$dist/$archive" -C "$work" "$top/smfexpand-batch"
+        batch[$arch]=$work/$top/smfexpand-batch
+      fi ;;
+    *.zip) if unzip -Z1 "$dist/$archive" | grep -qx "$top/smfexpand-batch.exe"; then
+        unzip -q "$dist/$archive" "$top/smfexpand-batch.exe" -d "$work"
+        batch[$arch]=$work/$top/smfexpand-batch.exe
+      fi ;;
+  esac
 done < <(grep -v '^#' "$root/packaging/dists.tsv")
 found=$(cd "$dist" && ls -- *.whl | LC_ALL=C sort)
 expected=$(printf '%s\n' "${wheel[@]}" | LC_ALL=C sort)
@@ -63,9 +77,9 @@ epoch=$(TZ=UTC tar -tvzf "$dist/smfexpand-$version.tar.gz" --full-time | awk 'NR
 epoch=$(TZ=UTC date -d "$epoch" +%s)
 for arch in "${!wheel[@]}"; do
   timeout 60 "$python" - "$dist/${wheel[$arch]}" "${program[$arch]}" "$version" "$epoch" \
-    "$homepage" "$contact" "$root/LICENSE" <<'PY' || fail "${wheel[$arch]} (above)"
-import base64, hashlib, sys, time, zipfile
-path, program, version, epoch, homepage, contact, licence = sys.argv[1:]
+    "$homepage" "$contact" "$root/LICENSE" "${batch[$arch]}" <<'PY' || fail "${wheel[$arch]} (above)"
+import base64, hashlib, os, sys, time, zipfile
+path, program, version, epoch, homepage, contact, licence, batch = sys.argv[1:]
 info = f"smfexpand-{version}.dist-info"
 stamp = time.gmtime(max(int(epoch), 315532800) // 2 * 2)[:6]  # ZIP: 1980 on, 2 s steps
 problems = []
@@ -91,9 +105,15 @@ with zipfile.ZipFile(path) as whl:
             problems.append(f"{entry.filename}: mode {oct(mode)}")
         if entry.date_time != stamp:
             problems.append(f"{entry.filename}: time {entry.date_time}, not the release's {stamp}")
-    scripts = [n for n in names if n.startswith(f"smfexpand-{version}.data/scripts/")]
-    if len(scripts) != 1 or whl.read(scripts[0]) != open(program, "rb").read():
-        problems.append(f"its program {scripts} is not the release's {program}")
+    folder = f"smfexpand-{version}.data/scripts/"
+    scripts = sorted(n for n in names if n.startswith(folder))
+    programs = sorted(p for p in (program, batch) if p)
+    if scripts != [folder + os.path.basename(p) for p in programs]:
+        problems.append(f"its programs {scripts} are not the release's {programs}")
+    else:
+        for script, released in zip(scripts, programs):
+            if whl.read(script) != open(released, "rb").read():
+                problems.append(f"its program {script} is not the release's {released}")
     if whl.read(f"{info}/licenses/LICENSE") != open(licence, "rb").read():
         problems.append("it holds no LICENSE")
     meta = whl.read(f"{info}/METADATA").decode()
@@ -109,7 +129,8 @@ for p in problems:
 sys.exit(1 if problems else 0)
 PY
 done
-echo "the wheels: twine check passes; RECORD, times, modes and METADATA sound; each holds its platform's program, as released"
+echo "the wheels: twine check passes; RECORD, times, modes and METADATA sound; each holds its platform's programs, as released"
+[ -n "${batch[win64]:-}" ] || fail "the Windows wheel's ZIP holds no smfexpand-batch.exe"
 
 # Installed into a fresh venv, offline; another platform's wheel refused.
 venv=$work/venv

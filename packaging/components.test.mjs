@@ -94,3 +94,14 @@ test('the upstream version of a Debian package version', () => {
     assert.equal(upstreamVersion(debian), upstream, debian);
   }
 });
+
+test('the shared C++ library a program needs is the GCC runtime, native and cross', () => {
+  const inputs = [
+    { path: '/usr/lib/x86_64-linux-gnu/libstdc++.so.6.0.30', member: null },
+    { path: '/usr/aarch64-linux-gnu/lib/libstdc++.so.6.0.30', member: null },
+    { path: '/usr/lib/x86_64-linux-gnu/libgcc_s.so.1', member: null },
+  ];
+  const { components, unknown } = classify(table, inputs);
+  assert.deepEqual(unknown, []);
+  assert.deepEqual(components.map((c) => [c.id, c.inputs.length]), [['gcc-runtime', 3]]);
+});
