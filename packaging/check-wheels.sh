@@ -18,8 +18,9 @@
 #   of Debian's python3, and every other wheel is refused there;
 # - the end-to-end table (tests/end_to_end_test.cc) passes through the
 #   venv's smfexpand and through python -m smfexpand, and the API
-#   (run, expand) gives the native program's results on every fixture
-#   (packaging/test_wheel_api.py);
+#   (run, expand) gives the native program's results on every fixture, and
+#   run_batch the native smfexpand-batch's, which it runs where the wheel
+#   holds none (packaging/test_wheel_api.py);
 # - the API's types, through the installed py.typed, pass mypy --strict
 #   in a right use (test_wheel_types.py) and fail in wrong ones.
 set -euo pipefail
@@ -203,7 +204,7 @@ PY
 suite=$root/build/wheel-suite
 tested=$work/tested
 cmake --preset release -B "$suite" -DSMFEXPAND_TESTED_PROGRAM="$tested" >/dev/null
-cmake --build "$suite" -j 4 --target end_to_end_tests write_fixtures smfexpand >/dev/null
+cmake --build "$suite" -j 4 --target end_to_end_tests write_fixtures smfexpand smfexpand-batch >/dev/null
 ln -s "$venv/bin/smfexpand" "$tested"
 # Left out, as in .ci/run's static-programs: the test of an fclose that
 # fails, made by LD_PRELOADing a library, which no static program loads.
@@ -222,16 +223,19 @@ run_suite "python -m smfexpand"
 mypy=(timeout 300 mypy --strict --cache-dir "$work/mypy-cache" --python-executable "$venv/bin/python")
 "${mypy[@]}" "$here/test_wheel_types.py" || fail "mypy finds faults in a right use of the API (above)"
 for wrong in 'name: str = smfexpand.run("a", "b").code' 'smfexpand.expand("text")' \
-  'smfexpand.run("a")' 'smfexpand.Refused(-8, ["x"]).code.upper()'; do
+  'smfexpand.run("a")' 'smfexpand.Refused(-8, ["x"]).code.upper()' \
+  'smfexpand.run_batch(["a"], "b", jobs="4")' 'name: str = smfexpand.run_batch("a", "b").code' \
+  'smfexpand.run_batch(["a"], "b", True)'; do
   printf 'import smfexpand\n%s\n' "$wrong" >"$work/wrong.py"
   if "${mypy[@]}" "$work/wrong.py" >"$work/mypy.out" 2>&1; then
     fail "mypy passes $wrong: the wheel's types say nothing"
   fi
   grep -q '^.*wrong.py:2: error' "$work/mypy.out" || fail "mypy on $wrong: $(cat "$work/mypy.out")"
 done
-echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 4 wrong ones"
+echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 7 wrong ones"
 
 mkdir -p "$work/fixtures"
 timeout 120 "$suite/tests/helpers/write_fixtures" "$root/examples" "$work/fixtures"
 timeout 600 prlimit --fsize=100000000 "$venv/bin/python" "$here/test_wheel_api.py" \
-  "$suite/smfexpand" "$work/fixtures" "$work/api" || fail "the API's results differ from the native program's (above)"
+  "$suite/smfexpand" "$work/fixtures" "$work/api" "$suite/smfexpand-batch" ||
+  fail "the API's results differ from the native programs' (above)"

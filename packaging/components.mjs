@@ -132,6 +132,12 @@ const run = (command, args) => execFileSync(command, args, { encoding: 'utf8' })
 function debianPackage(path) {
   const tries = [path];
   if (existsSync(path)) tries.push(realpathSync(path));
+  // A merged /usr: dpkg may know the file by its name under /lib (libgcc_s
+  // and libc's packages do), which is the same file.
+  for (const p of [...tries]) {
+    const m = /^\/usr(\/(lib|lib64|bin|sbin)\/.*)$/.exec(p);
+    if (m) tries.push(m[1]);
+  }
   for (const p of tries) {
     let owner;
     try {
