@@ -46,6 +46,18 @@
 # - the SBOM is valid CycloneDX and names every file, with each program in
 #   it and what is linked into each (check-sbom.mjs, with the validator
 #   pinned in packaging/sbom-validator);
+# - the package managers' manifests (dist/manifests/, left out of
+#   SHA256SUMS and the SBOM, which they stand beside): winget's three files
+#   valid by winget's schemas of 1.12.0 and Scoop's by its schema.json
+#   (packaging/schemas/, with the validator pinned in
+#   packaging/manifest-validator), with the ZIP's hash and address, and
+#   every program of the Windows build installed by each, where Scoop's
+#   extract_dir and bin find it in the ZIP unpacked (check-manifests.mjs);
+#   a wrong hash, a missing bin and a field the schema forbids, planted in
+#   copies, are each caught; the Homebrew formula parses (ruby -c), names
+#   the source tarball's address and SHA-256 (a wrong one planted is
+#   caught), and its install and test blocks, run as written on the source
+#   tarball (brew-formula-run.rb), install the programs and pass;
 # - the project's home and contact, as told (SMFEXPAND_HOMEPAGE and
 #   SMFEXPAND_CONTACT in the environment; else the release's build
 #   settings), are what the .debs, the RPM, their copyright and changelog,
@@ -59,7 +71,7 @@ set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need busybox rpm dpkg-deb:dpkg readelf:binutils unzip tar gzip perl \
   x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 \
-  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 node:nodejs npm minisign
+  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 node:nodejs npm minisign ruby
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -107,7 +119,7 @@ toolchain_of() { sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$builds/$1/CMakeCa
   # SHA256SUMS, which the signature covers, lists every file but the
   # checksums and the signature, and they check.
   listed=$(sed 's/^[0-9a-f]\{64\}  //' SHA256SUMS | LC_ALL=C sort)
-  present=$(ls | grep -vxE 'SHA256SUMS|SHA256SUMS\.minisig|.*\.sha256' | LC_ALL=C sort)
+  present=$(find . -maxdepth 1 -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS|SHA256SUMS\.minisig|.*\.sha256' | LC_ALL=C sort)
   [ "$listed" = "$present" ] || fail "SHA256SUMS lists $(echo $listed), dist/ holds $(echo $present)"
   sha256sum -c --quiet SHA256SUMS || fail "SHA256SUMS does not check"
   echo "SHA256SUMS lists and checks every file ($(wc -l <SHA256SUMS))"
@@ -506,7 +518,7 @@ must_fail "with no mingw-w64 notice in the ZIP" "mingw-w64 runtime" \
 must_fail "on an unknown input" "/opt/else/lib/crtx.o" \
   node "$here/check-notices.mjs" ZIP "$planted/unknown.map" "$scratch/$zip_top/notices"
 sbom=smfexpand-$version.cdx.json
-cp -l "$dist"/* "$planted/dist/"
+find "$dist" -maxdepth 1 -type f -exec cp -l {} "$planted/dist/" \;
 rm "$planted/dist/$sbom"
 node -e 'const fs = require("fs"); const [from, to] = process.argv.slice(1);
   const bom = JSON.parse(fs.readFileSync(from, "utf8"));
@@ -528,6 +540,64 @@ must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
 ((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"
+
+# The package managers' manifests, by the pinned validator, on the ZIP
+# unpacked as Scoop unpacks it; then three faults planted in copies.
+cache=$builds/dist-windows/CMakeCache.txt
+download=${SMFEXPAND_DOWNLOAD_URL:-$(sed -n 's/^SMFEXPAND_DOWNLOAD_URL:STRING=//p' "$cache")}
+manifest_home=${SMFEXPAND_HOMEPAGE:-$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cache")}
+validator=$here/../build/manifest-validator
+mkdir -p "$validator" "$scratch/scoop-unpacked"
+cp "$here/manifest-validator/package.json" "$here/manifest-validator/package-lock.json" "$validator/"
+npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
+unzip -q "$dist/$zip_file" -d "$scratch/scoop-unpacked"
+check_manifests() {  # check_manifests MANIFESTS
+  node "$here/check-manifests.mjs" "$1" "$dist" "$version" "$manifest_home" "$download" \
+    "$builds/dist-windows/programs.txt" "$scratch/scoop-unpacked" "$validator"
+}
+check_manifests "$dist/manifests"
+plant() {  # plant NAME FILE SED: a copy of the manifests with SED run on FILE
+  rm -rf "$planted/manifests-$1"
+  cp -r "$dist/manifests" "$planted/manifests-$1"
+  sed -i "$3" "$planted/manifests-$1/$2"
+  cmp -s "$dist/manifests/$2" "$planted/manifests-$1/$2" && fail "could not plant $1 in $2"
+  return 0
+}
+plant hash winget/smfexpand.smfexpand.installer.yaml 's/\(InstallerSha256: "\)0/\11/;t;s/\(InstallerSha256: "\)./\10/'
+must_fail "on a wrong hash" "winget: InstallerSha256 is" check_manifests "$planted/manifests-hash"
+plant bin scoop/smfexpand.json '/"smfexpand-batch.exe"/d; s/"smfexpand.exe",/"smfexpand.exe"/'
+must_fail "on a missing bin" 'scoop: bin is "smfexpand.exe", not' check_manifests "$planted/manifests-bin"
+plant field scoop/smfexpand.json 's/^  "version"/  "binaries": "smfexpand.exe",\n  "version"/'
+must_fail "on a field the schema forbids" "must NOT have additional properties (binaries)" \
+  check_manifests "$planted/manifests-field"
+echo "the manifests' checks fail on a wrong hash, a missing bin and a field the schema forbids"
+
+# The Homebrew formula: Ruby, the source tarball's address and hash, and
+# its install and test blocks as written, on that tarball in a scratch
+# prefix.
+check_formula() {  # check_formula FORMULA
+  local said
+  ruby -c "$1" >/dev/null || fail "${1##*/} does not parse (ruby -c)"
+  said=$(sed -n 's/^  sha256 "\(.*\)"$/\1/p' "$1")
+  [ "$said" = "$(sha256sum <"$dist/smfexpand-$version.tar.gz" | cut -d' ' -f1)" ] ||
+    fail "${1##*/}'s sha256 $said is not the source tarball's"
+  said=$(sed -n 's/^  url "\(.*\)"$/\1/p' "$1")
+  [ "$said" = "${download%/}/smfexpand-$version.tar.gz" ] || fail "${1##*/}'s url is $said"
+}
+formula=$dist/manifests/homebrew/smfexpand.rb
+check_formula "$formula"
+mkdir -p "$scratch/brew-source"
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch/brew-source"
+CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} timeout 900 ruby "$here/brew-formula-run.rb" "$formula" \
+  "$scratch/brew-source/smfexpand-$version" "$scratch/brew-prefix" "$scratch/brew-test" >"$scratch/brew.log" 2>&1 ||
+  { tail -n 30 "$scratch/brew.log"; fail "the formula's install or test fails (above)"; }
+for p in $(cat "$builds/dist-deb-amd64/programs.txt"); do
+  [ -x "$scratch/brew-prefix/bin/$p" ] || fail "the formula installs no bin/$p"
+  [ -f "$scratch/brew-prefix/share/man/man1/$p.1.gz" ] || fail "the formula installs no $p(1)"
+done
+sed 's/^  sha256 "./  sha256 "x/' "$formula" >"$planted/smfexpand.rb"
+must_fail "on a formula with a wrong sha256" "sha256 x" check_formula "$planted/smfexpand.rb"
+echo "the Homebrew formula: parses, names the source tarball's address and hash (a wrong one is caught), and installs and tests $(cat "$builds/dist-deb-amd64/programs.txt" | tr '\n' ' ')as written"
 
 "$here/check-wheels.sh" "$dist"
 

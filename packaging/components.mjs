@@ -13,9 +13,10 @@ export const noticesDir = join(root, 'notices');
 
 // The release's SBOM, and the files of dist/ that speak of the others
 // rather than being the release: the SBOM itself, the checksums,
-// signatures and public keys.
+// signatures and public keys, and the package managers' manifests (the
+// folder manifests/, each naming the hash of the file it installs).
 export const sbomName = (version) => `smfexpand-${version}.cdx.json`;
-export const isAboutTheRelease = (name, version) => name === sbomName(version) ||
+export const isAboutTheRelease = (name, version) => name === sbomName(version) || name === 'manifests' ||
   /^SHA256SUMS/.test(name) || /\.(sha256|minisig|sig|asc|pub)$/.test(name);
 
 export function loadTable() {

@@ -32,6 +32,9 @@
 #   SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT  the project's home page and the
 #       address for reports, passed on to every build (cmake/settings.cmake);
 #       placeholders where unset
+#   SMFEXPAND_DOWNLOAD_URL  the folder where the release's files will be,
+#       which the package managers' manifests (dist/manifests/) name; a
+#       placeholder where unset
 #   SMFEXPAND_MINISIGN_KEY=FILE  sign SHA256SUMS (SHA256SUMS.minisig), and
 #       publish the public key, smfexpand.pub (packaging/sign-sums.sh);
 #       SMFEXPAND_MINISIGN_PUB=FILE gives that key, which a key with a
@@ -52,7 +55,7 @@ root=$PWD
 
 # The settings, checked before anything is built or removed.
 settings=()
-for name in SMFEXPAND_HOMEPAGE SMFEXPAND_CONTACT; do
+for name in SMFEXPAND_HOMEPAGE SMFEXPAND_CONTACT SMFEXPAND_DOWNLOAD_URL; do
   if [ -n "${!name+set}" ]; then
     settings+=("-D$name=${!name}")
   fi
@@ -70,7 +73,7 @@ if ((publish)) && [ -z "${SMFEXPAND_MINISIGN_KEY:-}" ]; then
 fi
 packaging/sign-sums.sh check
 if ((publish)); then
-  echo "a release for publishing: home $SMFEXPAND_HOMEPAGE, contact $SMFEXPAND_CONTACT"
+  echo "a release for publishing: home $SMFEXPAND_HOMEPAGE, contact $SMFEXPAND_CONTACT, downloads $SMFEXPAND_DOWNLOAD_URL"
 fi
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -275,6 +278,13 @@ say "source"
 git archive --format=tar --prefix="smfexpand-$version/" HEAD |
   gzip -n9 >"$dist/smfexpand-$version.tar.gz"
 
+say "manifests"
+# winget's and Scoop's, of the ZIP, in dist/manifests/ (packaging/manifests.mjs).
+setting() { sed -n "s/^$1:STRING=//p" "$work/dist-windows/CMakeCache.txt"; }
+node packaging/manifests.mjs "$dist" "$version" "$(setting SMFEXPAND_HOMEPAGE)" \
+  "$(setting SMFEXPAND_DOWNLOAD_URL)" "$work/dist-windows/programs.txt"
+find "$dist/manifests" -type f | LC_ALL=C sort | sed "s|^$dist/||"
+
 say "checks"
 "$root/packaging/lint-debian.sh" "${debs[@]}"
 rpmlint -c "$root/packaging/rpmlint.toml" "${rpms[@]}" |
@@ -287,10 +297,13 @@ node packaging/sbom.mjs "$dist" "$links" "$version"
 
 # One list of all, and beside each file its own (FILE.sha256), which any
 # sha256sum checks, BusyBox's too; the list signed, where there is a key.
+# The manifests (a folder) are left out: they describe the files, as the
+# list does, each naming the hash of the file it installs.
 packaging/sign-sums.sh public-key "$dist"
 (
   cd "$dist"
-  files=(*)
+  files=()
+  for f in *; do [ -f "$f" ] && files+=("$f"); done
   sha256sum -- "${files[@]}" >SHA256SUMS
   for f in "${files[@]}"; do
     sha256sum -- "$f" >"$f.sha256"
