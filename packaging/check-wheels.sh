@@ -22,7 +22,8 @@
 #   run_batch the native smfexpand-batch's, which it runs where the wheel
 #   holds none (packaging/test_wheel_api.py);
 # - the API's types, through the installed py.typed, pass mypy --strict
-#   in a right use (test_wheel_types.py) and fail in wrong ones.
+#   in a right use (test_wheel_types.py) and fail in wrong ones, a name the
+#   module does not have among them.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need /usr/bin/python3:python3-venv twine mypy unzip cmake timeout:coreutils prlimit:util-linux
@@ -225,14 +226,14 @@ mypy=(timeout 300 mypy --strict --cache-dir "$work/mypy-cache" --python-executab
 for wrong in 'name: str = smfexpand.run("a", "b").code' 'smfexpand.expand("text")' \
   'smfexpand.run("a")' 'smfexpand.Refused(-8, ["x"]).code.upper()' \
   'smfexpand.run_batch(["a"], "b", jobs="4")' 'name: str = smfexpand.run_batch("a", "b").code' \
-  'smfexpand.run_batch(["a"], "b", True)'; do
+  'smfexpand.run_batch(["a"], "b", True)' 'smfexpand.nosuch'; do
   printf 'import smfexpand\n%s\n' "$wrong" >"$work/wrong.py"
   if "${mypy[@]}" "$work/wrong.py" >"$work/mypy.out" 2>&1; then
     fail "mypy passes $wrong: the wheel's types say nothing"
   fi
   grep -q '^.*wrong.py:2: error' "$work/mypy.out" || fail "mypy on $wrong: $(cat "$work/mypy.out")"
 done
-echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 7 wrong ones"
+echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 8 wrong ones"
 
 mkdir -p "$work/fixtures"
 timeout 120 "$suite/tests/helpers/write_fixtures" "$root/examples" "$work/fixtures"

@@ -37,12 +37,16 @@ _SUFFIX = ".exe" if os.name == "nt" else ""
 _API = ("BatchResult", "Refused", "Result", "expand", "run", "run_batch")
 
 
-def __getattr__(name: str) -> object:
-    if name in _API:
-        from smfexpand import _api
+# At run time alone: a type checker sees the API's names as imported above,
+# and no other name.
+if not TYPE_CHECKING:
 
-        return getattr(_api, name)
-    raise AttributeError(f"module 'smfexpand' has no attribute {name!r}")
+    def __getattr__(name: str) -> object:
+        if name in _API:
+            from smfexpand import _api
+
+            return getattr(_api, name)
+        raise AttributeError(f"module 'smfexpand' has no attribute {name!r}")
 
 
 def __dir__() -> list[str]:
