@@ -213,14 +213,12 @@ foreach(example README.md scale.mid scale-expanded.mid)
 endforeach()
 install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# A static program in a Debian package (the armhf one holds the static
-# ARMv6 program) holds musl: its notice goes beside the copyright, where
-# packaging/check-notices.mjs looks for it, and lintian is told why the
-# program is static, in the package's own override file.
-if(SMFEXPAND_LIBC STREQUAL "musl")
-  install(FILES ${PROJECT_SOURCE_DIR}/notices/musl.txt
-    DESTINATION ${CMAKE_INSTALL_DOCDIR}/notices)
-endif()
+# The notices of what the programs' links took in go beside the copyright,
+# where packaging/check-notices.mjs looks for them, as in every archive
+# (musl's in the armhf package, which holds the static ARMv6 program; the
+# GCC runtime's in all); and lintian is told why a static program is
+# static, in the package's own override file.
+install_linked_notices(${CMAKE_INSTALL_DOCDIR}/notices LF)
 if(SMFEXPAND_STATIC)
   file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
 "# Raspberry Pi OS 32-bit calls itself armhf on the Pi 1 and Zero (ARMv6)

@@ -23,7 +23,8 @@
 # - the ZIP's entries record no user or group id (extra fields 0x7875,
 #   0x7855, 0x5855) and no time but the release's (0x5455);
 # - the source's README names the version only once, and writes no file
-#   under /tmp; its CHANGELOG tells of every kind of file in dist/;
+#   under /tmp; its CHANGELOG tells of every kind of file in dist/; its
+#   entries have plain modes (0644, 0755), writable by their owner alone;
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its programs need;
@@ -39,7 +40,10 @@
 # - the npm package holds exactly its files, with package.json's name,
 #   version, licence, command and engines, and the project's LICENSE;
 # - every archive carries the notices of what each of its programs links,
-#   by the build's link maps (check-notices.mjs and notices/components.json);
+#   by the build's link maps (check-notices.mjs and notices/components.json),
+#   and every archive with a notices folder (the tarballs, .debs, RPM, ZIP,
+#   wheels and npm package) exactly the notice files that
+#   linked-notices.mjs names for its programs' links, no more, no fewer;
 # - the Python wheels, by check-wheels.sh: sound, each holding its
 #   platform's program, taken by pip on that platform alone, and, installed,
 #   giving the native program's results as a command and as an API;
@@ -311,6 +315,10 @@ for command in 'apt remove smfexpand' 'dnf remove smfexpand' 'npm uninstall -g s
   tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
 done
 echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages"
+modes=$(tar -tvzf "$dist/smfexpand-$version.tar.gz" | awk '{ print $1 }' | LC_ALL=C sort -u | tr '\n' ' ')
+[ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] ||
+  fail "the source tarball's entries have the modes $modes, not 0644 and 0755 alone"
+echo "the source tarball: modes $modes"
 
 # CHANGELOG.md tells of every kind of file dist/ holds.
 tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/CHANGELOG.md"
@@ -471,6 +479,7 @@ echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/s
 # made it (release.sh's list, build/dist/links.txt): every archive is
 # checked, and the failures told together at the end.
 unmet=()
+declare -A maps_of notices_of
 while IFS=$'\t' read -r file program link; do
   case $file in
     *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
@@ -484,7 +493,22 @@ while IFS=$'\t' read -r file program link; do
     *) fail "release.sh lists $file, whose notices this check cannot find" ;;
   esac
   node "$here/check-notices.mjs" "$file: $program" "$link" "$notices" || unmet+=("$file ($program)")
+  maps_of[$file]="${maps_of[$file]:-}$link"$'\n'
+  notices_of[$file]=$notices
 done <"$builds/links.txt"
+# Each archive's notice files, exactly those of its programs' links.
+for file in "${!maps_of[@]}"; do
+  case $file in *.html) continue ;; esac
+  mapfile -t maps <<<"${maps_of[$file]%$'\n'}"
+  wanted=$(node "$here/linked-notices.mjs" "${maps[@]}" | LC_ALL=C sort | tr '\n' ' ')
+  case $file in
+    *.rpm) held=$(rpm -qlp "$dist/$file" | sed -n 's|^/usr/share/doc/smfexpand/notices/||p') ;;
+    *) held=$(ls "${notices_of[$file]}" 2>/dev/null || true) ;;
+  esac
+  held=$(LC_ALL=C sort <<<"$held" | grep . | tr '\n' ' ') || true
+  [ "$held" = "$wanted" ] || unmet+=("$file holds the notices ${held:-(none)}, not ${wanted:-(none)}")
+done
+echo "every archive holds the notice files of its programs' links, no more, no fewer"
 for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html \
   "$dist"/*.tgz "$dist"/*.whl; do
   grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||

@@ -275,7 +275,9 @@ printf '%s\t%s\t%s\n' "smfexpand-$version.tgz" smfexpand "$work/dist-web/npm-pac
 tar -tzf "$dist/smfexpand-$version.tgz"
 
 say "source"
-git archive --format=tar --prefix="smfexpand-$version/" HEAD |
+# Plain modes, 0644 and 0755, as every other archive has (git's own
+# tar.umask, 002, leaves entries writable by the group).
+git -c tar.umask=022 archive --format=tar --prefix="smfexpand-$version/" HEAD |
   gzip -n9 >"$dist/smfexpand-$version.tar.gz"
 
 say "manifests"
