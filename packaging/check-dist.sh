@@ -16,7 +16,8 @@
 #   machine's architecture work as written, in an empty home and a fresh
 #   /usr/local;
 # - the ZIP's text files end their lines with CR LF and are ASCII alone;
-#   its README tries the example in cmd and in PowerShell;
+#   its README tries the example in cmd and in PowerShell, and no question
+#   of it gives a POSIX shell's exit status (255) for Windows' code (-1);
 # - the Windows program declares itself long-path aware, has the version
 #   resource of project() (check-version-resource.sh), and its PE time
 #   stamp is the release's time (SOURCE_DATE_EPOCH);
@@ -296,6 +297,9 @@ for p in $zip_programs; do
     fail "$p.exe's PE time stamp is $stamp, not the release's time, $release_time"
   "$(dirname "$0")/check-version-resource.sh" "$scratch/$zip_top/$p.exe" "$version"
 done
+if grep -nE '^\*\*.*\b255\b' "$scratch/$zip_top/README.txt"; then
+  fail "README.txt asks of a POSIX shell's exit status on Windows (above)"
+fi
 echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; version resource; PE time stamp the release's"
 
 # The source's README: the version said once (in the Download part, the
