@@ -15,7 +15,9 @@
 #   and with musl (Alpine), 32-bit ARM on an ARMv6 (Pi 1, Zero), an ARMv7,
 #   and a 64-bit kernel, and Windows;
 # - the x86-64 wheel installs with pip install --no-index into a fresh venv
-#   of Debian's python3, and every other wheel is refused there;
+#   of Debian's python3, and every other wheel is refused there; installed
+#   with --target DIR, program() finds its program in DIR/bin and python -m
+#   smfexpand runs it;
 # - the end-to-end table (tests/end_to_end_test.cc) passes through the
 #   venv's smfexpand and through python -m smfexpand, and the API
 #   (run, expand) gives the native program's results on every fixture, and
@@ -154,6 +156,17 @@ for arch in "${!wheel[@]}"; do
     fail "pip refuses the $arch wheel, but not for its platform: $out"
 done
 echo "the $native wheel installs in a fresh venv, offline; pip refuses the others (${others[*]}) there"
+target=$work/target
+timeout 300 "$venv/bin/pip" install --no-index --no-cache-dir -q --target "$target" "$dist/${wheel[$native]}" ||
+  fail "the $native wheel does not install with --target"
+found=$(cd "$work" && PYTHONPATH=$target timeout 60 "$python" -c 'import smfexpand; print(smfexpand.program())') ||
+  fail "program() fails in a --target install"
+[ "$found" = "$target/bin/smfexpand" ] || fail "program() in a --target install is $found, not $target/bin/smfexpand"
+status=0
+printed=$(cd "$work" && PYTHONPATH=$target timeout 60 "$python" -m smfexpand) || status=$?
+[ "$status" = 255 ] && [ "$printed" = "smfexpand version $version"$'\n'"usage: smfexpand SOURCE DEST" ] ||
+  fail "python -m smfexpand in a --target install: status $status, printed $printed"
+echo "a --target install: program() is $target/bin/smfexpand, and python -m smfexpand runs it"
 
 # The tags Debian 12's pip takes on each platform (the venv's pip, its
 # vendored packaging.tags told the platform): each picks its wheel alone.

@@ -86,9 +86,13 @@ def _script(stem: str) -> str:
                 path = path[1:-1].replace('""', '"')
             parts = path.replace("\\", "/").split("/")
             if parts[-1] == name and parts[0] != "smfexpand":
-                found = os.path.realpath(os.path.join(site, *parts))
-                if os.path.isfile(found):
-                    return found
+                # Where RECORD says; else, for `pip install --target DIR`,
+                # which writes RECORD for a prefix and then moves the
+                # package to DIR and the scripts to DIR/bin, there.
+                for found in (os.path.join(site, *parts), os.path.join(site, "bin", name),
+                              os.path.join(site, "Scripts", name)):
+                    if os.path.isfile(found):
+                        return os.path.realpath(found)
     raise FileNotFoundError(
         f"smfexpand: this installation's record ({record}) names no {name}: "
         + ("this platform's wheel holds none" if stem != "smfexpand" else "reinstall the wheel")
