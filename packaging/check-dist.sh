@@ -68,7 +68,11 @@
 #   settings), are what the .debs, the RPM, their copyright and changelog,
 #   the page's footer and the npm package's package.json name;
 # - SHA256SUMS.minisig, where there is one, verifies with smfexpand.pub as
-#   the README says, and a changed SHA256SUMS does not; no minisign secret
+#   the README says, and a changed SHA256SUMS does not; the README's
+#   commands that check the signature and then the file downloaded against
+#   the list pass as written, with BusyBox's sha256sum, in a folder that
+#   holds the list, its signature, the key and this machine's tarball
+#   alone, and fail there on a changed tarball; no minisign secret
 #   key is in dist/ or in the source;
 # - with SMFEXPAND_PUBLISH=1, as release.sh was run: the release is signed
 #   and names no placeholder.
@@ -318,7 +322,10 @@ fi
 for command in 'apt remove smfexpand' 'dnf remove smfexpand' 'npm uninstall -g smfexpand'; do
   tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
 done
-echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages"
+pip_part=$(sed -n '/^### With pip$/,/^### /p' "$readme" | tr '\n' ' ')
+[[ $pip_part == *"python3 -m venv"* ]] && [[ $pip_part != *"with \`--user\`"* ]] ||
+  fail "the source's README.md does not send pip to a virtual environment (Debian 12's pip refuses --user)"
+echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages, pip in a virtual environment"
 modes=$(tar -tvzf "$dist/smfexpand-$version.tar.gz" | awk '{ print $1 }' | LC_ALL=C sort -u | tr '\n' ' ')
 [ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] ||
   fail "the source tarball's entries have the modes $modes, not 0644 and 0755 alone"
@@ -477,7 +484,15 @@ npm_field() { node -e 'const p = require(process.argv[1]); console.log(process.a
 [ "$(npm_field license)" = MIT ] || fail "the npm package's licence: $(npm_field license)"
 cmp -s "$scratch/npm/package/LICENSE" "$here/../LICENSE" || fail "the npm package's LICENSE is not the project's"
 grep -qF "smfexpand $version" "$scratch/npm/package/README.md" || fail "the npm package's README does not name $version"
-echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices"
+# npx without --no-install, finding no installed command, asks the
+# registry for any package of the name: neither text gives it so.
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/CHANGELOG.md"
+for text in "$scratch/npm/package/README.md" "$scratch/smfexpand-$version/CHANGELOG.md"; do
+  if grep -nE 'npx +smfexpand' "$text"; then
+    fail "${text##*/} gives npx smfexpand, which may fetch another package from the registry (above)"
+  fi
+done
+echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices; npx only with --no-install"
 
 # The notices of what each program links, by the link map of the build that
 # made it (release.sh's list, build/dist/links.txt): every archive is
@@ -677,6 +692,22 @@ if [ -f "$dist/SHA256SUMS.minisig" ]; then
     fail "a changed SHA256SUMS verifies with the release's signature"
   fi
   grep -q ' smfexpand\.pub$' "$dist/SHA256SUMS" || fail "SHA256SUMS does not list smfexpand.pub"
+  # The source README's commands, as written, for this machine's tarball,
+  # where sha256sum is BusyBox's (Alpine's).
+  readme_check=$(tar -xzOf "$dist/smfexpand-$version.tar.gz" "smfexpand-$version/README.md" |
+    awk '/^```sh$/ { on = 1; block = ""; next } /^```$/ { if (on && block ~ /minisign -Vm/) print block; on = 0 } on { block = block $0 "\n" }' |
+    sed "s/VERSION/$version/g; s/ARCH/$(uname -m)/g")
+  [ -n "$readme_check" ] || fail "the source's README gives no commands that check the signature"
+  mkdir -p "$scratch/downloaded/bin"
+  cp "$dist/SHA256SUMS" "$dist/SHA256SUMS.minisig" "$dist/smfexpand.pub" "$dist/$native" "$scratch/downloaded/"
+  ln -s "$(command -v busybox)" "$scratch/downloaded/bin/sha256sum"
+  (cd "$scratch/downloaded" && PATH=$scratch/downloaded/bin:$PATH sh -e -c "$readme_check") >"$scratch/downloaded.out" 2>&1 ||
+    fail "the README's commands to check the signature and the download fail: $(cat "$scratch/downloaded.out")"
+  printf 'x' >>"$scratch/downloaded/$native"
+  if (cd "$scratch/downloaded" && PATH=$scratch/downloaded/bin:$PATH sh -e -c "$readme_check") >/dev/null 2>&1; then
+    fail "the README's commands pass a changed $native"
+  fi
+  echo "the README's signature and checksum commands pass with BusyBox's sha256sum on $native, and fail on it changed"
   echo "SHA256SUMS.minisig verifies with smfexpand.pub ($(head -n 1 "$dist/smfexpand.pub" | sed 's/.* //')); a changed SHA256SUMS does not"
 else
   [ ! -e "$dist/smfexpand.pub" ] || fail "smfexpand.pub, but no SHA256SUMS.minisig"
