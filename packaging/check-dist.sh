@@ -39,7 +39,10 @@
 #   needs no shared library or loader, and the 32-bit ARM one is code for
 #   ARMv6 and earlier;
 # - the npm package holds exactly its files, with package.json's name,
-#   version, licence, command and engines, and the project's LICENSE;
+#   version, licence, command and engines, and the project's LICENSE; it
+#   passes publint --strict and attw --pack with no problem (an ES module
+#   alone, as its README says: attw's esm-only profile), both pinned in
+#   packaging/npm-lint;
 # - every archive carries the notices of what each of its programs links,
 #   by the build's link maps (check-notices.mjs and notices/components.json),
 #   and every archive with a notices folder (the tarballs, .debs, RPM, ZIP,
@@ -493,6 +496,19 @@ for text in "$scratch/npm/package/README.md" "$scratch/smfexpand-$version/CHANGE
   fi
 done
 echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices; npx only with --no-install"
+# The linters npm users run, pinned: publint (strict: a warning fails too)
+# and arethetypeswrong, on the package as packed; an ES module alone, as
+# its README says.
+lint=$here/../build/npm-lint
+mkdir -p "$lint"
+cp "$here/npm-lint/package.json" "$here/npm-lint/package-lock.json" "$lint/"
+npm ci --no-audit --no-fund --silent --prefix "$lint" >/dev/null
+grep -q "an ES module alone" "$scratch/npm/package/README.md" || fail "the npm package's README does not say it is an ES module alone"
+"$lint/node_modules/.bin/publint" run "$scratch/npm/package" --strict >"$scratch/publint.out" 2>&1 ||
+  fail "publint --strict on the npm package: $(cat "$scratch/publint.out")"
+"$lint/node_modules/.bin/attw" --pack "$scratch/npm/package" --profile esm-only --format ascii >"$scratch/attw.out" 2>&1 ||
+  fail "attw on the npm package: $(cat "$scratch/attw.out")"
+echo "the npm package passes publint --strict and attw --pack (an ES module alone)"
 
 # The notices of what each program links, by the link map of the build that
 # made it (release.sh's list, build/dist/links.txt): every archive is
@@ -672,9 +688,9 @@ page=$dist/smfexpand-$version-web.html
 footer=$(sed -n '/<footer>/,/<\/footer>/p' "$page" | sed '/<details>/,$d')
 grep -qF "<a href=\"$homepage\">" <<<"$footer" || fail "the page's footer does not link to $homepage: $footer"
 grep -qF "<a href=\"mailto:$contact\">" <<<"$footer" || fail "the page's footer does not name $contact: $footer"
-[ "$(npm_field homepage)" = "$homepage" ] && [ "$(npm_field repository.url)" = "$homepage" ] ||
-  fail "the npm package's homepage and repository: $(npm_field homepage), $(npm_field repository.url), not $homepage"
-echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog), the page's footer and the npm package's homepage and repository"
+[ "$(npm_field homepage)" = "$homepage" ] && [ -z "$(npm_field repository)" ] ||
+  fail "the npm package's homepage and repository: $(npm_field homepage), $(npm_field repository), not $homepage and none"
+echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog), the page's footer and the npm package's homepage"
 
 # The signature, checked as the README tells users to.
 if [ -f "$dist/SHA256SUMS.minisig" ]; then
