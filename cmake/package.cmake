@@ -217,8 +217,17 @@ install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # where packaging/check-notices.mjs looks for them, as in every archive
 # (musl's in the armhf package, which holds the static ARMv6 program; the
 # GCC runtime's in all); and lintian is told why a static program is
-# static, in the package's own override file.
-install_linked_notices(${CMAKE_INSTALL_DOCDIR}/notices LF)
+# static, in the package's own override file. A distribution's own build
+# (debian/), which has no Node.js to read the link maps with, installs the
+# one notice a static program's musl needs, as its copyright covers the
+# rest.
+find_program(NODE node)
+if(NODE)
+  install_linked_notices(${CMAKE_INSTALL_DOCDIR}/notices LF)
+elseif(SMFEXPAND_LIBC STREQUAL "musl")
+  install(FILES ${PROJECT_SOURCE_DIR}/notices/musl.txt
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/notices)
+endif()
 if(SMFEXPAND_STATIC)
   file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
 "# Raspberry Pi OS 32-bit calls itself armhf on the Pi 1 and Zero (ARMv6)
