@@ -23,6 +23,9 @@
 #   stamp is the release's time (SOURCE_DATE_EPOCH);
 # - the ZIP's entries record no user or group id (extra fields 0x7875,
 #   0x7855, 0x5855) and no time but the release's (0x5455);
+# - the README's loop over a tree, in a POSIX shell, run as written with
+#   this machine's tarball's program, expands a tree and ends with 0, and
+#   ends with 1 at a file that fails, naming it;
 # - the source's README names the version only once, and writes no file
 #   under /tmp; its CHANGELOG tells of every kind of file in dist/; its
 #   entries have plain modes (0644, 0755), writable by their owner alone;
@@ -308,6 +311,31 @@ if grep -nE '^\*\*.*\b255\b' "$scratch/$zip_top/README.txt"; then
   fail "README.txt asks of a POSIX shell's exit status on Windows (above)"
 fi
 echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; version resource; PE time stamp the release's"
+
+# The README's loop over a tree, as written, with the native tarball's
+# program on PATH: a tree that expands, then one with a file that fails.
+loop=$(sed -n '/^### Many files, in a POSIX shell$/,/^### /p' "$scratch/${native%.tar.gz}/README.md" |
+  awk '/^```sh$/ { on = 1; next } /^```$/ { if (on) exit; on = 0 } on')
+grep -q 'while IFS= read -r f' <<<"$loop" || fail "the tarball's README has no loop over a tree: $loop"
+loop_run() {  # loop_run FOLDER: the loop's status there
+  local status=0
+  (cd "$1" && PATH=$scratch/${native%.tar.gz}:$PATH sh -c "$loop") >"$1.out" 2>&1 || status=$?
+  return "$status"
+}
+for tree in good bad; do
+  mkdir -p "$scratch/loop-$tree/in/a"
+  cp "$here/../examples/scale.mid" "$scratch/loop-$tree/song.mid"
+  cp "$here/../examples/scale.mid" "$scratch/loop-$tree/in/a/scale.mid"
+done
+printf 'not a MIDI file' >"$scratch/loop-bad/in/a/bad.mid"
+loop_run "$scratch/loop-good" || fail "the README's loop fails on a tree that expands: $(cat "$scratch/loop-good.out")"
+cmp -s "$scratch/loop-good/out/a/scale.mid" "$here/../examples/scale-expanded.mid" ||
+  fail "the README's loop does not expand the tree into out/"
+status=0
+loop_run "$scratch/loop-bad" || status=$?
+[ "$status" = 1 ] && grep -qx 'failed: ./a/bad.mid' "$scratch/loop-bad.out" ||
+  fail "the README's loop, at a file that fails, ends with $status: $(cat "$scratch/loop-bad.out")"
+echo "the README's loop over a tree: 0 when it expands, 1 at a file that fails"
 
 # The source's README: the version said once (in the Download part, the
 # commands say VERSION), and the build's example written in the build tree,
