@@ -13,7 +13,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "smfexpand copies a Standard MIDI File so that every channel event carries\n\
 its own status byte (running status expanded) and every track length is\n\
 rewritten, in one streaming pass and constant memory, for players, devices\n\
-and parsers that do not understand running status.")
+and parsers that do not understand running status.\n\
+smfexpand-batch copies every MIDI file of the folders given in the same\n\
+way, several files at once, with a report of each.")
 set(CPACK_STRIP_FILES ON)
 
 # What cpack's archives lack, made up once it has packed them
@@ -29,23 +31,33 @@ set(CPACK_SMFEXPAND_GZIP ${GZIP})
 set(CPACK_SMFEXPAND_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/archive_post_build.cmake)
 
-# The manual page carries the project's version.
-configure_file(man/smfexpand.1.in ${PROJECT_BINARY_DIR}/smfexpand.1 @ONLY)
-set(SMFEXPAND_MANUAL ${PROJECT_BINARY_DIR}/smfexpand.1)
+# The programs every package holds, each with its manual page, which
+# carries the project's version.
+set(SMFEXPAND_PROGRAMS smfexpand smfexpand-batch)
+# The scripts of packaging/ read them from the build tree, one a line.
+list(JOIN SMFEXPAND_PROGRAMS "\n" programs)
+file(WRITE ${PROJECT_BINARY_DIR}/programs.txt "${programs}\n")
+foreach(program IN LISTS SMFEXPAND_PROGRAMS)
+  configure_file(man/${program}.1.in ${PROJECT_BINARY_DIR}/${program}.1 @ONLY)
+endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/package_text.cmake)
 set(archive ${PROJECT_BINARY_DIR}/archive)
 
 # install_linked_notices(DESTINATION NEWLINE): the notices of what the link
-# map says the program links, installed into DESTINATION at install time
+# maps say the programs link, installed into DESTINATION at install time
 # (cmake/install_notices.cmake), as they are (LF) or as Windows text (CRLF).
 # notices/components.json says which component needs which notice, once.
 function(install_linked_notices destination newline)
   find_program(NODE node REQUIRED)
+  set(maps "")
+  foreach(program IN LISTS SMFEXPAND_PROGRAMS)
+    list(APPEND maps "${PROJECT_BINARY_DIR}/${program}.map")
+  endforeach()
   install(CODE "
     set(SMFEXPAND_NODE \"${NODE}\")
     set(SMFEXPAND_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
-    set(SMFEXPAND_LINK_MAP \"${PROJECT_BINARY_DIR}/smfexpand.map\")
+    set(SMFEXPAND_LINK_MAPS \"${maps}\")
     set(SMFEXPAND_NOTICES_STAGE \"${PROJECT_BINARY_DIR}/archive/notices\")
     set(SMFEXPAND_NOTICES_DESTINATION \"${destination}\")
     set(SMFEXPAND_NOTICES_NEWLINE ${newline})
@@ -56,11 +68,12 @@ if(WIN32)
   # smfexpand-VERSION-win64.zip: the program, the README, licence, changelog
   # and manual as .txt files with Windows line ends, in plain ASCII, which
   # any console shows, and the example to try it on.
-  install(TARGETS smfexpand RUNTIME DESTINATION .)
+  install(TARGETS ${SMFEXPAND_PROGRAMS} RUNTIME DESTINATION .)
   archive_readme(${archive}/README.txt WINDOWS
     TITLE "smfexpand ${PROJECT_VERSION} for Windows (64-bit)"
     FOLDER smfexpand-${PROJECT_VERSION}-win64
     PARTS "## Install" "### On Windows" "## Usage"
+          "### Whole collections: smfexpand-batch"
           "### Many files, in PowerShell" "## Diagnostics and exit codes"
           "## Questions"
     HELD LICENSE LICENSE.txt CHANGELOG.md CHANGELOG.txt
@@ -75,15 +88,21 @@ if(WIN32)
     examples/scale-expanded.mid DESTINATION examples)
   # The notices of the runtime that mingw-w64's GCC links into the program.
   install_linked_notices(notices CRLF)
-  # The manual as text: groff makes it, so a ZIP cannot go without it.
+  # The manuals as text (PROGRAM-manual.txt): groff makes them, so a ZIP
+  # cannot go without them.
   find_program(GROFF groff REQUIRED)
-  set(manual ${PROJECT_BINARY_DIR}/smfexpand-manual.txt)
-  add_custom_command(OUTPUT ${manual}
-    COMMAND sh -c "'${GROFF}' -man -Tascii -P-cbou '${SMFEXPAND_MANUAL}' | sed 's/$/\\r/' > '${manual}'"
-    DEPENDS ${SMFEXPAND_MANUAL}
-    VERBATIM)
-  add_custom_target(manual_text ALL DEPENDS ${manual})
-  install(FILES ${manual} DESTINATION .)
+  set(manuals "")
+  foreach(program IN LISTS SMFEXPAND_PROGRAMS)
+    set(page ${PROJECT_BINARY_DIR}/${program}.1)
+    set(manual ${PROJECT_BINARY_DIR}/${program}-manual.txt)
+    add_custom_command(OUTPUT ${manual}
+      COMMAND sh -c "'${GROFF}' -man -Tascii -P-cbou '${page}' | sed 's/$/\\r/' > '${manual}'"
+      DEPENDS ${page}
+      VERBATIM)
+    list(APPEND manuals ${manual})
+  endforeach()
+  add_custom_target(manual_text ALL DEPENDS ${manuals})
+  install(FILES ${manuals} DESTINATION .)
   include(CPack)
   return()
 endif()
@@ -96,18 +115,25 @@ function(add_gzipped target source output)
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
-add_gzipped(manual_gz ${SMFEXPAND_MANUAL} ${PROJECT_BINARY_DIR}/smfexpand.1.gz)
+set(manual_pages "")
+foreach(program IN LISTS SMFEXPAND_PROGRAMS)
+  add_gzipped(manual_gz_${program} ${PROJECT_BINARY_DIR}/${program}.1
+    ${PROJECT_BINARY_DIR}/${program}.1.gz)
+  list(APPEND manual_pages ${PROJECT_BINARY_DIR}/${program}.1.gz)
+endforeach()
 
-# install_program(DESTINATION): the program, where a stripped install
+# install_programs(DESTINATION): the programs, where a stripped install
 # (cmake --install --strip, and every package) also drops the compilers'
 # version strings, as Debian's dh_strip does.
-function(install_program destination)
-  install(TARGETS smfexpand RUNTIME DESTINATION ${destination})
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/smfexpand\")
-    endif()")
+function(install_programs destination)
+  install(TARGETS ${SMFEXPAND_PROGRAMS} RUNTIME DESTINATION ${destination})
+  foreach(program IN LISTS SMFEXPAND_PROGRAMS)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${program}\")
+      endif()")
+  endforeach()
 endfunction()
 
 # The tarball of a static program (its preset's generator is TGZ): one
@@ -135,12 +161,13 @@ if("TGZ" IN_LIST CPACK_GENERATOR)
     TITLE "smfexpand ${PROJECT_VERSION} for Linux on ${machine}"
     FOLDER ${CPACK_PACKAGE_FILE_NAME}
     PARTS "## Install" "### A tarball" "## Usage"
+          "### Whole collections: smfexpand-batch"
           "### Many files, in a POSIX shell" "## Diagnostics and exit codes"
           "## Questions"
     HELD LICENSE LICENSE CHANGELOG.md CHANGELOG.md
          examples/README.md examples/README.md)
-  install_program(.)
-  install(FILES ${PROJECT_BINARY_DIR}/smfexpand.1.gz ${archive}/README.md
+  install_programs(.)
+  install(FILES ${manual_pages} ${archive}/README.md
     LICENSE CHANGELOG.md DESTINATION .)
   install(FILES examples/README.md examples/scale.mid examples/scale-expanded.mid
     DESTINATION examples)
@@ -149,9 +176,8 @@ if("TGZ" IN_LIST CPACK_GENERATOR)
   return()
 endif()
 
-install_program(${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/smfexpand.1.gz
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install_programs(${CMAKE_INSTALL_BINDIR})
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian changelog (for the package) is kept beside CHANGELOG.md (for
 # people); its latest entry must be this version.
@@ -182,11 +208,18 @@ foreach(example README.md scale.mid scale-expanded.mid)
 endforeach()
 install(FILES ${examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# A static program in a Debian package (the armhf one holds the static
-# ARMv6 program) holds musl: its notice goes beside the copyright, where
-# packaging/check-notices.mjs looks for it, and lintian is told why the
-# program is static, in the package's own override file.
-if(SMFEXPAND_LIBC STREQUAL "musl")
+# The notices of what the programs' links took in go beside the copyright,
+# where packaging/check-notices.mjs looks for them, as in every archive
+# (musl's in the armhf package, which holds the static ARMv6 program; the
+# GCC runtime's in all); and lintian is told why a static program is
+# static, in the package's own override file. A distribution's own build
+# (debian/), which has no Node.js to read the link maps with, installs the
+# one notice a static program's musl needs, as its copyright covers the
+# rest.
+find_program(NODE node)
+if(NODE)
+  install_linked_notices(${CMAKE_INSTALL_DOCDIR}/notices LF)
+elseif(SMFEXPAND_LIBC STREQUAL "musl")
   install(FILES ${PROJECT_SOURCE_DIR}/notices/musl.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/notices)
 endif()

@@ -1,10 +1,13 @@
 # Where the project lives and where reports go: SMFEXPAND_HOMEPAGE (an
 # https:// address) and SMFEXPAND_CONTACT (an e-mail address), named in
-# the packages, the web page and the Debian files the packages carry.
+# the packages, the web page and the Debian files the packages carry; and
+# SMFEXPAND_DOWNLOAD_URL, the https:// folder where the release's files
+# will be, which the package managers' manifests name (each file's address
+# is it and the file's name; packaging/manifests.mjs).
 # Included by CMakeLists.txt before project(), where they are cache
 # variables; and run by packaging/release.sh before it builds anything,
 #   cmake [-DSMFEXPAND_HOMEPAGE=...] [-DSMFEXPAND_CONTACT=...]
-#         [-DSMFEXPAND_PUBLISH=1] -P cmake/settings.cmake
+#         [-DSMFEXPAND_DOWNLOAD_URL=...] [-DSMFEXPAND_PUBLISH=1] -P cmake/settings.cmake
 # which stops, naming the setting, where one is malformed, or, for a
 # release meant for publishing, still a placeholder.
 #
@@ -12,8 +15,9 @@
 # copies of its files are given the settings (with_settings()).
 set(SMFEXPAND_PLACEHOLDER_HOMEPAGE "https://example.org/smfexpand")
 set(SMFEXPAND_PLACEHOLDER_CONTACT "smfexpand@example.org")
+set(SMFEXPAND_PLACEHOLDER_DOWNLOAD_URL "https://example.org/smfexpand/download/")
 if(CMAKE_SCRIPT_MODE_FILE)
-  foreach(setting HOMEPAGE CONTACT)
+  foreach(setting HOMEPAGE CONTACT DOWNLOAD_URL)
     if(NOT DEFINED SMFEXPAND_${setting})
       set(SMFEXPAND_${setting} "${SMFEXPAND_PLACEHOLDER_${setting}}")
     endif()
@@ -23,14 +27,18 @@ else()
     "The project's home page, https://...")
   set(SMFEXPAND_CONTACT "${SMFEXPAND_PLACEHOLDER_CONTACT}" CACHE STRING
     "The e-mail address that reports, security ones too, go to")
+  set(SMFEXPAND_DOWNLOAD_URL "${SMFEXPAND_PLACEHOLDER_DOWNLOAD_URL}" CACHE STRING
+    "The folder where the release's files will be, https://...")
 endif()
 
 # Each is written into HTML attributes, package fields and e-mail headers:
 # no white space, quotes, angle brackets or backslashes.
-if(NOT SMFEXPAND_HOMEPAGE MATCHES "^https://([a-zA-Z0-9.-]+)(:[0-9]+)?(/[^] \t\"'<>\\[]*)?$")
-  message(FATAL_ERROR "SMFEXPAND_HOMEPAGE is not an https:// address: \"${SMFEXPAND_HOMEPAGE}\"")
-endif()
-set(host_HOMEPAGE ${CMAKE_MATCH_1})
+foreach(setting HOMEPAGE DOWNLOAD_URL)
+  if(NOT SMFEXPAND_${setting} MATCHES "^https://([a-zA-Z0-9.-]+)(:[0-9]+)?(/[^] \t\"'<>\\[]*)?$")
+    message(FATAL_ERROR "SMFEXPAND_${setting} is not an https:// address: \"${SMFEXPAND_${setting}}\"")
+  endif()
+  set(host_${setting} ${CMAKE_MATCH_1})
+endforeach()
 if(NOT SMFEXPAND_CONTACT MATCHES "^[a-zA-Z0-9._%+-]+@([a-zA-Z0-9-]+(\\.[a-zA-Z0-9-]+)+)$")
   message(FATAL_ERROR "SMFEXPAND_CONTACT is not an e-mail address: \"${SMFEXPAND_CONTACT}\"")
 endif()
@@ -43,7 +51,8 @@ set(host_CONTACT ${CMAKE_MATCH_1})
 if(SMFEXPAND_PUBLISH)
   set(what_HOMEPAGE "home page")
   set(what_CONTACT "address for reports")
-  foreach(setting HOMEPAGE CONTACT)
+  set(what_DOWNLOAD_URL "download folder")
+  foreach(setting HOMEPAGE CONTACT DOWNLOAD_URL)
     string(TOLOWER "${host_${setting}}" host)
     if(SMFEXPAND_${setting} STREQUAL SMFEXPAND_PLACEHOLDER_${setting}
        OR host MATCHES "(^|\\.)(example\\.(com|net|org)|example|invalid|localhost)$")
@@ -55,3 +64,4 @@ if(SMFEXPAND_PUBLISH)
 endif()
 unset(host_HOMEPAGE)
 unset(host_CONTACT)
+unset(host_DOWNLOAD_URL)

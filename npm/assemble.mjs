@@ -39,8 +39,9 @@ const pkg = {
   version,
   description,
   keywords: ['midi', 'smf', 'standard-midi-file', 'running-status', 'web-midi', 'webassembly', 'cli'],
+  // No repository: the home page is no git address, and a repository's
+  // must be one (publint).
   homepage,
-  repository: { type: 'git', url: homepage },
   license: 'MIT',
   type: 'module',
   bin: { smfexpand: 'bin/smfexpand.js' },

@@ -3,8 +3,9 @@
 # less:  packaging/check-archive-layout.sh ARCHIVE BUILD
 # ARCHIVE (a tarball or ZIP, of one folder) is listed, and BUILD (its build
 # tree) installed into a scratch folder beside it, as cpack installs it;
-# the two lists of files must be the same. The install rules
-# (cmake/package.cmake) are the one list of what each archive holds.
+# the two lists of files must be the same, and hold each program of the
+# build (its programs.txt). The install rules (cmake/package.cmake) are the
+# one list of what each archive holds.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need cmake tar unzip
@@ -27,4 +28,7 @@ if [ "$held" != "$laid_out" ]; then
   diff <(echo "$laid_out") <(echo "$held") | sed -n 's/^< /  installed only: /p; s/^> /  archive only: /p' >&2 || true
   fail "${archive##*/} does not hold what $build's install rules lay out (above)"
 fi
-echo "${archive##*/}: the $(wc -l <<<"$held") files its install rules lay out"
+for program in $(cat "$build/programs.txt"); do
+  grep -qxE "$program(\.exe)?" <<<"$held" || fail "${archive##*/} holds no $program"
+done
+echo "${archive##*/}: the $(wc -l <<<"$held") files its install rules lay out, with $(cat "$build/programs.txt" | tr '\n' ' ')"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian package DEB on this machine (as root), runs the
-# installed program on the example (the test runs_the_example of the
-# release preset, given that program), finds its manual page, removes the
-# package and checks that the program went with it:
+# installed programs on the example (the tests runs_the_example and
+# batch_runs_the_example of the release preset, given those programs),
+# finds their manual pages, removes the package and checks that the
+# programs went with it:
 #   packaging/check-deb-install.sh DEB
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
@@ -16,7 +17,13 @@ dpkg -i "$deb"
 (cd "$root" && SMFEXPAND_PROGRAM=/usr/bin/smfexpand \
   ctest --preset release -R '^runs_the_example$' --output-on-failure) ||
   fail "the installed program does not expand the example as shipped"
+(cd "$root" && SMFEXPAND_BATCH_PROGRAM=/usr/bin/smfexpand-batch \
+  ctest --preset release -R '^batch_runs_the_example$' --output-on-failure --no-tests=error) ||
+  fail "the installed smfexpand-batch does not expand the examples as shipped"
 man -w smfexpand
+man -w smfexpand-batch
 dpkg -r smfexpand
-[ ! -e /usr/bin/smfexpand ] || fail "dpkg -r left /usr/bin/smfexpand"
-echo "the package installs, runs the example, has its manual page, and goes"
+for program in smfexpand smfexpand-batch; do
+  [ ! -e /usr/bin/$program ] || fail "dpkg -r left /usr/bin/$program"
+done
+echo "the package installs, its programs run the example, have their manual pages, and go"

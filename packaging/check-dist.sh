@@ -16,38 +16,69 @@
 #   machine's architecture work as written, in an empty home and a fresh
 #   /usr/local;
 # - the ZIP's text files end their lines with CR LF and are ASCII alone;
-#   its README tries the example in cmd and in PowerShell;
+#   its README tries the example in cmd and in PowerShell, and no question
+#   of it gives a POSIX shell's exit status (255) for Windows' code (-1);
 # - the Windows program declares itself long-path aware, has the version
 #   resource of project() (check-version-resource.sh), and its PE time
 #   stamp is the release's time (SOURCE_DATE_EPOCH);
 # - the ZIP's entries record no user or group id (extra fields 0x7875,
 #   0x7855, 0x5855) and no time but the release's (0x5455);
+# - the README's loop over a tree, in a POSIX shell, run as written with
+#   this machine's tarball's program, expands a tree and ends with 0, and
+#   ends with 1 at a file that fails, naming it;
 # - the source's README names the version only once, and writes no file
-#   under /tmp; its CHANGELOG tells of every kind of file in dist/;
+#   under /tmp; its CHANGELOG tells of every kind of file in dist/; its
+#   entries have plain modes (0644, 0755), writable by their owner alone;
 # - the RPM carries the project's changelog and marks its licence, which an
 #   install with --excludedocs keeps;
-# - each Debian package depends on what its program needs;
+# - each Debian package depends on what its programs need;
+# - every package of a build that makes smfexpand-batch holds it and its
+#   manual page (the build's programs.txt), and the amd64 package's and
+#   the RPM's, as installed, print their version and expand the amd64
+#   package's examples into a scratch folder as examples/scale-expanded.mid;
 # - every static program (the tarballs', and that of each Debian package
 #   whose build is static, armhf's, which must be the program of the
 #   tarball built with the same toolchain file, ARMv6's) holds no glibc,
 #   needs no shared library or loader, and the 32-bit ARM one is code for
 #   ARMv6 and earlier;
 # - the npm package holds exactly its files, with package.json's name,
-#   version, licence, command and engines, and the project's LICENSE;
-# - every archive carries the notices of what its program links, by the
-#   build's link map (check-notices.mjs and notices/components.json);
+#   version, licence, command and engines, and the project's LICENSE; it
+#   passes publint --strict and attw --pack with no problem (an ES module
+#   alone, as its README says: attw's esm-only profile), both pinned in
+#   packaging/npm-lint;
+# - every archive carries the notices of what each of its programs links,
+#   by the build's link maps (check-notices.mjs and notices/components.json),
+#   and every archive with a notices folder (the tarballs, .debs, RPM, ZIP,
+#   wheels and npm package) exactly the notice files that
+#   linked-notices.mjs names for its programs' links, no more, no fewer;
 # - the Python wheels, by check-wheels.sh: sound, each holding its
 #   platform's program, taken by pip on that platform alone, and, installed,
 #   giving the native program's results as a command and as an API;
-# - the SBOM is valid CycloneDX and names every file, with what is linked
-#   into each (check-sbom.mjs, with the validator pinned in
-#   packaging/sbom-validator);
+# - the SBOM is valid CycloneDX and names every file, with each program in
+#   it and what is linked into each (check-sbom.mjs, with the validator
+#   pinned in packaging/sbom-validator);
+# - the package managers' manifests (dist/manifests/, left out of
+#   SHA256SUMS and the SBOM, which they stand beside): winget's three files
+#   valid by winget's schemas of 1.12.0 and Scoop's by its schema.json
+#   (packaging/schemas/, with the validator pinned in
+#   packaging/manifest-validator), with the ZIP's hash and address, and
+#   every program of the Windows build installed by each, where Scoop's
+#   extract_dir and bin find it in the ZIP unpacked (check-manifests.mjs);
+#   a wrong hash, a missing bin and a field the schema forbids, planted in
+#   copies, are each caught; the Homebrew formula parses (ruby -c), names
+#   the source tarball's address and SHA-256 (a wrong one planted is
+#   caught), and its install and test blocks, run as written on the source
+#   tarball (brew-formula-run.rb), install the programs and pass;
 # - the project's home and contact, as told (SMFEXPAND_HOMEPAGE and
 #   SMFEXPAND_CONTACT in the environment; else the release's build
 #   settings), are what the .debs, the RPM, their copyright and changelog,
 #   the page's footer and the npm package's package.json name;
 # - SHA256SUMS.minisig, where there is one, verifies with smfexpand.pub as
-#   the README says, and a changed SHA256SUMS does not; no minisign secret
+#   the README says, and a changed SHA256SUMS does not; the README's
+#   commands that check the signature and then the file downloaded against
+#   the list pass as written, with BusyBox's sha256sum, in a folder that
+#   holds the list, its signature, the key and this machine's tarball
+#   alone, and fail there on a changed tarball; no minisign secret
 #   key is in dist/ or in the source;
 # - with SMFEXPAND_PUBLISH=1, as release.sh was run: the release is signed
 #   and names no placeholder.
@@ -55,7 +86,7 @@ set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need busybox rpm dpkg-deb:dpkg readelf:binutils unzip tar gzip perl \
   x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 \
-  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 node:nodejs npm minisign
+  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 node:nodejs npm minisign ruby
 dist=$(cd "$1" && pwd)
 # The version, as CMake wrote it when release.sh configured its builds.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -103,7 +134,7 @@ toolchain_of() { sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$builds/$1/CMakeCa
   # SHA256SUMS, which the signature covers, lists every file but the
   # checksums and the signature, and they check.
   listed=$(sed 's/^[0-9a-f]\{64\}  //' SHA256SUMS | LC_ALL=C sort)
-  present=$(ls | grep -vxE 'SHA256SUMS|SHA256SUMS\.minisig|.*\.sha256' | LC_ALL=C sort)
+  present=$(find . -maxdepth 1 -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS|SHA256SUMS\.minisig|.*\.sha256' | LC_ALL=C sort)
   [ "$listed" = "$present" ] || fail "SHA256SUMS lists $(echo $listed), dist/ holds $(echo $present)"
   sha256sum -c --quiet SHA256SUMS || fail "SHA256SUMS does not check"
   echo "SHA256SUMS lists and checks every file ($(wc -l <SHA256SUMS))"
@@ -259,18 +290,52 @@ for command in 'smfexpand.exe examples\scale.mid scale.mid && fc /b scale.mid ex
   '(Get-FileHash scale.mid).Hash -eq (Get-FileHash examples\scale-expanded.mid).Hash'; do
   grep -qF "$command" "$scratch/$zip_top/README.txt" || fail "README.txt does not give: $command"
 done
-grep -q longPathAware "$scratch/$zip_top/smfexpand.exe" ||
-  fail "smfexpand.exe does not declare itself long-path aware"
+zip_programs=$(cat "$builds/dist-windows/programs.txt")
+grep -qx smfexpand-batch <<<"$zip_programs" || fail "the Windows build makes no smfexpand-batch"
+for p in $zip_programs; do
+  grep -q longPathAware "$scratch/$zip_top/$p.exe" ||
+    fail "$p.exe does not declare itself long-path aware"
+done
 # The release's time (SOURCE_DATE_EPOCH), as every file of a tarball has it.
 release_time=$(TZ=UTC tar --full-time -tvzf "$dist/$native" |
   awk 'NR == 1 { print $4 " " $5 }')
 release_time=$(date -u -d "$release_time UTC" '+%a %b %e %H:%M:%S %Y')
-stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/smfexpand.exe" |
-  sed -n 's/^Time\/Date\s*//p')
-[ "$stamp" = "$release_time" ] ||
-  fail "smfexpand.exe's PE time stamp is $stamp, not the release's time, $release_time"
-"$(dirname "$0")/check-version-resource.sh" "$scratch/$zip_top/smfexpand.exe" "$version"
+for p in $zip_programs; do
+  stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$scratch/$zip_top/$p.exe" |
+    sed -n 's/^Time\/Date\s*//p')
+  [ "$stamp" = "$release_time" ] ||
+    fail "$p.exe's PE time stamp is $stamp, not the release's time, $release_time"
+  "$(dirname "$0")/check-version-resource.sh" "$scratch/$zip_top/$p.exe" "$version"
+done
+if grep -nE '^\*\*.*\b255\b' "$scratch/$zip_top/README.txt"; then
+  fail "README.txt asks of a POSIX shell's exit status on Windows (above)"
+fi
 echo "the ZIP: its README fits it and tries the example in cmd and PowerShell; ASCII text with CR LF; long paths; version resource; PE time stamp the release's"
+
+# The README's loop over a tree, as written, with the native tarball's
+# program on PATH: a tree that expands, then one with a file that fails.
+loop=$(sed -n '/^### Many files, in a POSIX shell$/,/^### /p' "$scratch/${native%.tar.gz}/README.md" |
+  awk '/^```sh$/ { on = 1; next } /^```$/ { if (on) exit; on = 0 } on')
+grep -q 'while IFS= read -r f' <<<"$loop" || fail "the tarball's README has no loop over a tree: $loop"
+loop_run() {  # loop_run FOLDER: the loop's status there
+  local status=0
+  (cd "$1" && PATH=$scratch/${native%.tar.gz}:$PATH sh -c "$loop") >"$1.out" 2>&1 || status=$?
+  return "$status"
+}
+for tree in good bad; do
+  mkdir -p "$scratch/loop-$tree/in/a"
+  cp "$here/../examples/scale.mid" "$scratch/loop-$tree/song.mid"
+  cp "$here/../examples/scale.mid" "$scratch/loop-$tree/in/a/scale.mid"
+done
+printf 'not a MIDI file' >"$scratch/loop-bad/in/a/bad.mid"
+loop_run "$scratch/loop-good" || fail "the README's loop fails on a tree that expands: $(cat "$scratch/loop-good.out")"
+cmp -s "$scratch/loop-good/out/a/scale.mid" "$here/../examples/scale-expanded.mid" ||
+  fail "the README's loop does not expand the tree into out/"
+status=0
+loop_run "$scratch/loop-bad" || status=$?
+[ "$status" = 1 ] && grep -qx 'failed: ./a/bad.mid' "$scratch/loop-bad.out" ||
+  fail "the README's loop, at a file that fails, ends with $status: $(cat "$scratch/loop-bad.out")"
+echo "the README's loop over a tree: 0 when it expands, 1 at a file that fails"
 
 # The source's README: the version said once (in the Download part, the
 # commands say VERSION), and the build's example written in the build tree,
@@ -288,7 +353,14 @@ fi
 for command in 'apt remove smfexpand' 'dnf remove smfexpand' 'npm uninstall -g smfexpand'; do
   tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
 done
-echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages"
+pip_part=$(sed -n '/^### With pip$/,/^### /p' "$readme" | tr '\n' ' ')
+[[ $pip_part == *"python3 -m venv"* ]] && [[ $pip_part != *"with \`--user\`"* ]] ||
+  fail "the source's README.md does not send pip to a virtual environment (Debian 12's pip refuses --user)"
+echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages, pip in a virtual environment"
+modes=$(tar -tvzf "$dist/smfexpand-$version.tar.gz" | awk '{ print $1 }' | LC_ALL=C sort -u | tr '\n' ' ')
+[ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] ||
+  fail "the source tarball's entries have the modes $modes, not 0644 and 0755 alone"
+echo "the source tarball: modes $modes"
 
 # CHANGELOG.md tells of every kind of file dist/ holds.
 tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/CHANGELOG.md"
@@ -370,12 +442,60 @@ for arch in "${!deb[@]}"; do
     echo "$arch: the static program of $same; no Depends"
   else
     echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
-    if readelf -d "$program" | grep -q 'NEEDED.*libgcc_s'; then
-      echo "$depends" | grep -q libgcc-s1 || fail "$arch needs libgcc_s.so.1; Depends: $depends"
-    fi
+    for p in "$scratch/deb-$arch"/usr/bin/*; do
+      if readelf -d "$p" | grep -q 'NEEDED.*libgcc_s'; then
+        echo "$depends" | grep -q libgcc-s1 || fail "$arch: ${p##*/} needs libgcc_s.so.1; Depends: $depends"
+      fi
+      if readelf -d "$p" | grep -q 'NEEDED.*libstdc++'; then
+        echo "$depends" | grep -q 'libstdc++6 (>= ' || fail "$arch: ${p##*/} needs libstdc++.so.6; Depends: $depends"
+      fi
+    done
     echo "$arch: Depends: $depends"
   fi
 done
+
+# smfexpand-batch, in every package of a build that makes it, with its
+# manual page; the packages' programs made of one build are the same.
+batch_presets=()
+while IFS=$'\t' read -r preset _; do
+  if grep -qx smfexpand-batch "$builds/$preset/programs.txt"; then batch_presets+=("$preset"); fi
+done < <(grep -v '^#' "$here/dists.tsv")
+((${#batch_presets[@]})) || fail "no build of the release makes smfexpand-batch"
+for arch in "${!deb[@]}"; do
+  grep -qx smfexpand-batch "$builds/$(preset_of "${deb[$arch]}")/programs.txt" || continue
+  [ -x "$scratch/deb-$arch/usr/bin/smfexpand-batch" ] || fail "$arch: the package holds no /usr/bin/smfexpand-batch"
+  [ -f "$scratch/deb-$arch/usr/share/man/man1/smfexpand-batch.1.gz" ] ||
+    fail "$arch: the package holds no smfexpand-batch(1)"
+  echo "$arch: smfexpand-batch and its manual page"
+done
+rpm_files=$(rpm -qlp "$rpm_file")
+for f in /usr/bin/smfexpand-batch /usr/share/man/man1/smfexpand-batch.1.gz; do
+  grep -qxF "$f" <<<"$rpm_files" || fail "the RPM holds no $f"
+done
+[ -f "$scratch/$zip_top/smfexpand-batch-manual.txt" ] || fail "the ZIP holds no smfexpand-batch-manual.txt"
+
+# batch_runs NAME PROGRAM EXAMPLES: PROGRAM (smfexpand-batch as a package
+# holds it) prints its version and expands the folder EXAMPLES (the
+# package's own) into a scratch folder, each file as scale-expanded.mid.
+batch_runs() {
+  local out=$scratch/batch-$1 printed f
+  printed=$("$2" --version) || fail "$1: smfexpand-batch --version fails"
+  [ "$printed" = "smfexpand-batch version $version" ] || fail "$1: smfexpand-batch --version prints $printed"
+  printed=$("$2" "$3" "$out" 2>&1) || fail "$1: smfexpand-batch on its examples fails: $printed"
+  grep -qx '2 expanded, 0 refused, 0 could not be read, 0 could not be written, 0 kept as they were, 0 cancelled, 1 skipped; .*' <<<"$printed" ||
+    fail "$1: smfexpand-batch on its examples prints $printed"
+  for f in scale.mid scale-expanded.mid; do
+    cmp -s "$out/examples/$f" "$3/scale-expanded.mid" ||
+      fail "$1: smfexpand-batch wrote examples/$f, not scale-expanded.mid"
+  done
+  echo "$1: smfexpand-batch $version expands its examples"
+}
+batch_runs "amd64 package" "$scratch/deb-amd64/usr/bin/smfexpand-batch" \
+  "$scratch/deb-amd64/usr/share/doc/smfexpand/examples"
+# The RPM as installed above (without its documentation, so with the
+# amd64 package's examples, the same files).
+batch_runs RPM "$scratch/rpm-root/usr/bin/smfexpand-batch" \
+  "$scratch/deb-amd64/usr/share/doc/smfexpand/examples"
 
 # The npm package: exactly the files meant, package.json's name and
 # version those of project(), its home the release's, its command the
@@ -395,13 +515,35 @@ npm_field() { node -e 'const p = require(process.argv[1]); console.log(process.a
 [ "$(npm_field license)" = MIT ] || fail "the npm package's licence: $(npm_field license)"
 cmp -s "$scratch/npm/package/LICENSE" "$here/../LICENSE" || fail "the npm package's LICENSE is not the project's"
 grep -qF "smfexpand $version" "$scratch/npm/package/README.md" || fail "the npm package's README does not name $version"
-echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices"
+# npx without --no-install, finding no installed command, asks the
+# registry for any package of the name: neither text gives it so.
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch" "smfexpand-$version/CHANGELOG.md"
+for text in "$scratch/npm/package/README.md" "$scratch/smfexpand-$version/CHANGELOG.md"; do
+  if grep -nE 'npx +smfexpand' "$text"; then
+    fail "${text##*/} gives npx smfexpand, which may fetch another package from the registry (above)"
+  fi
+done
+echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/smfexpand.js, its notices; npx only with --no-install"
+# The linters npm users run, pinned: publint (strict: a warning fails too)
+# and arethetypeswrong, on the package as packed; an ES module alone, as
+# its README says.
+lint=$here/../build/npm-lint
+mkdir -p "$lint"
+cp "$here/npm-lint/package.json" "$here/npm-lint/package-lock.json" "$lint/"
+npm ci --no-audit --no-fund --silent --prefix "$lint" >/dev/null
+grep -q "an ES module alone" "$scratch/npm/package/README.md" || fail "the npm package's README does not say it is an ES module alone"
+"$lint/node_modules/.bin/publint" run "$scratch/npm/package" --strict >"$scratch/publint.out" 2>&1 ||
+  fail "publint --strict on the npm package: $(cat "$scratch/publint.out")"
+"$lint/node_modules/.bin/attw" --pack "$scratch/npm/package" --profile esm-only --format ascii >"$scratch/attw.out" 2>&1 ||
+  fail "attw on the npm package: $(cat "$scratch/attw.out")"
+echo "the npm package passes publint --strict and attw --pack (an ES module alone)"
 
 # The notices of what each program links, by the link map of the build that
 # made it (release.sh's list, build/dist/links.txt): every archive is
 # checked, and the failures told together at the end.
 unmet=()
-while IFS=$'\t' read -r file link; do
+declare -A maps_of notices_of
+while IFS=$'\t' read -r file program link; do
   case $file in
     *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
     *.deb) notices=$scratch/deb-$(arch_of "$file")/usr/share/doc/smfexpand/notices ;;
@@ -409,12 +551,27 @@ while IFS=$'\t' read -r file link; do
     *.zip) notices=$scratch/${file%.zip}/notices ;;
     *.html) notices=$dist/$file ;;
     *.tgz) notices=$scratch/npm/package/notices ;;
-    *.whl) mkdir -p "$scratch/wheel-$file" && unzip -q "$dist/$file" -d "$scratch/wheel-$file" &&
+    *.whl) [ -d "$scratch/wheel-$file" ] || unzip -q "$dist/$file" -d "$scratch/wheel-$file"
       notices=$scratch/wheel-$file/smfexpand-$version.dist-info/licenses/notices ;;
     *) fail "release.sh lists $file, whose notices this check cannot find" ;;
   esac
-  node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
+  node "$here/check-notices.mjs" "$file: $program" "$link" "$notices" || unmet+=("$file ($program)")
+  maps_of[$file]="${maps_of[$file]:-}$link"$'\n'
+  notices_of[$file]=$notices
 done <"$builds/links.txt"
+# Each archive's notice files, exactly those of its programs' links.
+for file in "${!maps_of[@]}"; do
+  case $file in *.html) continue ;; esac
+  mapfile -t maps <<<"${maps_of[$file]%$'\n'}"
+  wanted=$(node "$here/linked-notices.mjs" "${maps[@]}" | LC_ALL=C sort | tr '\n' ' ')
+  case $file in
+    *.rpm) held=$(rpm -qlp "$dist/$file" | sed -n 's|^/usr/share/doc/smfexpand/notices/||p') ;;
+    *) held=$(ls "${notices_of[$file]}" 2>/dev/null || true) ;;
+  esac
+  held=$(LC_ALL=C sort <<<"$held" | grep . | tr '\n' ' ') || true
+  [ "$held" = "$wanted" ] || unmet+=("$file holds the notices ${held:-(none)}, not ${wanted:-(none)}")
+done
+echo "every archive holds the notice files of its programs' links, no more, no fewer"
 for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html \
   "$dist"/*.tgz "$dist"/*.whl; do
   grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||
@@ -426,11 +583,12 @@ validator=$here/../build/sbom-validator
 mkdir -p "$validator"
 cp "$here/sbom-validator/package.json" "$here/sbom-validator/package-lock.json" "$validator/"
 npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
-node "$here/check-sbom.mjs" "$dist" "$version" "$validator"
+node "$here/check-sbom.mjs" "$dist" "$version" "$validator" "$builds/links.txt"
 
 # Both checks fail where they must, on faults planted in copies: a notice
 # taken out of the ZIP, an input no rule knows, an SBOM component without a
-# version, and a file of dist/ that the SBOM does not name.
+# version, a file whose smfexpand-batch the SBOM leaves out, and a file of
+# dist/ that the SBOM does not name.
 must_fail() {  # must_fail WHAT EXPECTED COMMAND...: fails, saying EXPECTED
   local what=$1 expected=$2 out
   shift 2
@@ -447,21 +605,86 @@ must_fail "with no mingw-w64 notice in the ZIP" "mingw-w64 runtime" \
 must_fail "on an unknown input" "/opt/else/lib/crtx.o" \
   node "$here/check-notices.mjs" ZIP "$planted/unknown.map" "$scratch/$zip_top/notices"
 sbom=smfexpand-$version.cdx.json
-cp -l "$dist"/* "$planted/dist/"
+find "$dist" -maxdepth 1 -type f -exec cp -l {} "$planted/dist/" \;
 rm "$planted/dist/$sbom"
 node -e 'const fs = require("fs"); const [from, to] = process.argv.slice(1);
   const bom = JSON.parse(fs.readFileSync(from, "utf8"));
   delete bom.components[0].components.at(-1).version;
   fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom"
 must_fail "on a component without a version" "has no version" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  const file = bom.components.find((c) => c.name === zip);
+  file.components = file.components.filter((c) => c.name !== "smfexpand-batch");
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
+must_fail "on a ZIP without its smfexpand-batch" "$zip_file: names the programs smfexpand, not smfexpand, smfexpand-batch" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
 cp "$dist/$sbom" "$planted/dist/$sbom"
 echo extra >"$planted/dist/smfexpand-$version-extra.txt"
 must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.txt" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
 ((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"
+
+# The package managers' manifests, by the pinned validator, on the ZIP
+# unpacked as Scoop unpacks it; then three faults planted in copies.
+cache=$builds/dist-windows/CMakeCache.txt
+download=${SMFEXPAND_DOWNLOAD_URL:-$(sed -n 's/^SMFEXPAND_DOWNLOAD_URL:STRING=//p' "$cache")}
+manifest_home=${SMFEXPAND_HOMEPAGE:-$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cache")}
+validator=$here/../build/manifest-validator
+mkdir -p "$validator" "$scratch/scoop-unpacked"
+cp "$here/manifest-validator/package.json" "$here/manifest-validator/package-lock.json" "$validator/"
+npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
+unzip -q "$dist/$zip_file" -d "$scratch/scoop-unpacked"
+check_manifests() {  # check_manifests MANIFESTS
+  node "$here/check-manifests.mjs" "$1" "$dist" "$version" "$manifest_home" "$download" \
+    "$builds/dist-windows/programs.txt" "$scratch/scoop-unpacked" "$validator"
+}
+check_manifests "$dist/manifests"
+plant() {  # plant NAME FILE SED: a copy of the manifests with SED run on FILE
+  rm -rf "$planted/manifests-$1"
+  cp -r "$dist/manifests" "$planted/manifests-$1"
+  sed -i "$3" "$planted/manifests-$1/$2"
+  cmp -s "$dist/manifests/$2" "$planted/manifests-$1/$2" && fail "could not plant $1 in $2"
+  return 0
+}
+plant hash winget/smfexpand.smfexpand.installer.yaml 's/\(InstallerSha256: "\)0/\11/;t;s/\(InstallerSha256: "\)./\10/'
+must_fail "on a wrong hash" "winget: InstallerSha256 is" check_manifests "$planted/manifests-hash"
+plant bin scoop/smfexpand.json '/"smfexpand-batch.exe"/d; s/"smfexpand.exe",/"smfexpand.exe"/'
+must_fail "on a missing bin" 'scoop: bin is "smfexpand.exe", not' check_manifests "$planted/manifests-bin"
+plant field scoop/smfexpand.json 's/^  "version"/  "binaries": "smfexpand.exe",\n  "version"/'
+must_fail "on a field the schema forbids" "must NOT have additional properties (binaries)" \
+  check_manifests "$planted/manifests-field"
+echo "the manifests' checks fail on a wrong hash, a missing bin and a field the schema forbids"
+
+# The Homebrew formula: Ruby, the source tarball's address and hash, and
+# its install and test blocks as written, on that tarball in a scratch
+# prefix.
+check_formula() {  # check_formula FORMULA
+  local said
+  ruby -c "$1" >/dev/null || fail "${1##*/} does not parse (ruby -c)"
+  said=$(sed -n 's/^  sha256 "\(.*\)"$/\1/p' "$1")
+  [ "$said" = "$(sha256sum <"$dist/smfexpand-$version.tar.gz" | cut -d' ' -f1)" ] ||
+    fail "${1##*/}'s sha256 $said is not the source tarball's"
+  said=$(sed -n 's/^  url "\(.*\)"$/\1/p' "$1")
+  [ "$said" = "${download%/}/smfexpand-$version.tar.gz" ] || fail "${1##*/}'s url is $said"
+}
+formula=$dist/manifests/homebrew/smfexpand.rb
+check_formula "$formula"
+mkdir -p "$scratch/brew-source"
+tar -xzf "$dist/smfexpand-$version.tar.gz" -C "$scratch/brew-source"
+CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} timeout 900 ruby "$here/brew-formula-run.rb" "$formula" \
+  "$scratch/brew-source/smfexpand-$version" "$scratch/brew-prefix" "$scratch/brew-test" >"$scratch/brew.log" 2>&1 ||
+  { tail -n 30 "$scratch/brew.log"; fail "the formula's install or test fails (above)"; }
+for p in $(cat "$builds/dist-deb-amd64/programs.txt"); do
+  [ -x "$scratch/brew-prefix/bin/$p" ] || fail "the formula installs no bin/$p"
+  [ -f "$scratch/brew-prefix/share/man/man1/$p.1.gz" ] || fail "the formula installs no $p(1)"
+done
+sed 's/^  sha256 "./  sha256 "x/' "$formula" >"$planted/smfexpand.rb"
+must_fail "on a formula with a wrong sha256" "sha256 x" check_formula "$planted/smfexpand.rb"
+echo "the Homebrew formula: parses, names the source tarball's address and hash (a wrong one is caught), and installs and tests $(cat "$builds/dist-deb-amd64/programs.txt" | tr '\n' ' ')as written"
 
 "$here/check-wheels.sh" "$dist"
 
@@ -493,9 +716,9 @@ page=$dist/smfexpand-$version-web.html
 footer=$(sed -n '/<footer>/,/<\/footer>/p' "$page" | sed '/<details>/,$d')
 grep -qF "<a href=\"$homepage\">" <<<"$footer" || fail "the page's footer does not link to $homepage: $footer"
 grep -qF "<a href=\"mailto:$contact\">" <<<"$footer" || fail "the page's footer does not name $contact: $footer"
-[ "$(npm_field homepage)" = "$homepage" ] && [ "$(npm_field repository.url)" = "$homepage" ] ||
-  fail "the npm package's homepage and repository: $(npm_field homepage), $(npm_field repository.url), not $homepage"
-echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog), the page's footer and the npm package's homepage and repository"
+[ "$(npm_field homepage)" = "$homepage" ] && [ -z "$(npm_field repository)" ] ||
+  fail "the npm package's homepage and repository: $(npm_field homepage), $(npm_field repository), not $homepage and none"
+echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog), the page's footer and the npm package's homepage"
 
 # The signature, checked as the README tells users to.
 if [ -f "$dist/SHA256SUMS.minisig" ]; then
@@ -513,6 +736,22 @@ if [ -f "$dist/SHA256SUMS.minisig" ]; then
     fail "a changed SHA256SUMS verifies with the release's signature"
   fi
   grep -q ' smfexpand\.pub$' "$dist/SHA256SUMS" || fail "SHA256SUMS does not list smfexpand.pub"
+  # The source README's commands, as written, for this machine's tarball,
+  # where sha256sum is BusyBox's (Alpine's).
+  readme_check=$(tar -xzOf "$dist/smfexpand-$version.tar.gz" "smfexpand-$version/README.md" |
+    awk '/^```sh$/ { on = 1; block = ""; next } /^```$/ { if (on && block ~ /minisign -Vm/) print block; on = 0 } on { block = block $0 "\n" }' |
+    sed "s/VERSION/$version/g; s/ARCH/$(uname -m)/g")
+  [ -n "$readme_check" ] || fail "the source's README gives no commands that check the signature"
+  mkdir -p "$scratch/downloaded/bin"
+  cp "$dist/SHA256SUMS" "$dist/SHA256SUMS.minisig" "$dist/smfexpand.pub" "$dist/$native" "$scratch/downloaded/"
+  ln -s "$(command -v busybox)" "$scratch/downloaded/bin/sha256sum"
+  (cd "$scratch/downloaded" && PATH=$scratch/downloaded/bin:$PATH sh -e -c "$readme_check") >"$scratch/downloaded.out" 2>&1 ||
+    fail "the README's commands to check the signature and the download fail: $(cat "$scratch/downloaded.out")"
+  printf 'x' >>"$scratch/downloaded/$native"
+  if (cd "$scratch/downloaded" && PATH=$scratch/downloaded/bin:$PATH sh -e -c "$readme_check") >/dev/null 2>&1; then
+    fail "the README's commands pass a changed $native"
+  fi
+  echo "the README's signature and checksum commands pass with BusyBox's sha256sum on $native, and fail on it changed"
   echo "SHA256SUMS.minisig verifies with smfexpand.pub ($(head -n 1 "$dist/smfexpand.pub" | sed 's/.* //')); a changed SHA256SUMS does not"
 else
   [ ! -e "$dist/smfexpand.pub" ] || fail "smfexpand.pub, but no SHA256SUMS.minisig"

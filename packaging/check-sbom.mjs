@@ -1,22 +1,30 @@
 // Checks the release's SBOM (sbom.mjs wrote it) against dist/:
-//   node packaging/check-sbom.mjs DIST VERSION VALIDATOR
+//   node packaging/check-sbom.mjs DIST VERSION VALIDATOR LINKS
 // VALIDATOR is the folder where packaging/sbom-validator's pinned packages
-// are installed (npm ci). The document must be valid CycloneDX 1.5 by
-// @cyclonedx/cyclonedx-library's strict JSON schema; it must name every
-// file of DIST (but itself, checksums, signatures and keys) and no other,
-// each with its SHA-256; every component must have a version and a
-// licence; and every file that holds a program must name what is linked
-// into it beside the project's own code.
+// are installed (npm ci); LINKS is release.sh's list of the programs each
+// file holds ("FILE<TAB>PROGRAM<TAB>LINK" lines). The document must be
+// valid CycloneDX 1.5 by @cyclonedx/cyclonedx-library's strict JSON schema;
+// it must name every file of DIST (but itself, checksums, signatures and
+// keys) and no other, each with its SHA-256; every component must have a
+// version and a licence; and every file that holds programs must name
+// each of them, and no other, as an application, with what is linked into
+// it beside the project's own code.
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { isAboutTheRelease, sbomName } from './components.mjs';
 
-const [dist, version, validator] = process.argv.slice(2);
-if (!validator) {
-  console.error('usage: node check-sbom.mjs DIST VERSION VALIDATOR');
+const [dist, version, validator, links] = process.argv.slice(2);
+if (!links) {
+  console.error('usage: node check-sbom.mjs DIST VERSION VALIDATOR LINKS');
   process.exit(2);
+}
+const programsOf = new Map();
+for (const line of readFileSync(links, 'utf8').split('\n').filter(Boolean)) {
+  const [name, program] = line.split('\t');
+  if (!programsOf.has(name)) programsOf.set(name, []);
+  programsOf.get(name).push(program);
 }
 const problems = [];
 const file = join(dist, sbomName(version));
@@ -47,8 +55,16 @@ for (const name of files) {
   const inner = entry.components ?? [];
   if (!inner.some((c) => c.name.startsWith('smfexpand'))) problems.push(`${name}: smfexpand is not in it`);
   const isProgram = /\.(deb|rpm|zip|html|whl)$/.test(name) || /-linux\.tar\.gz$/.test(name);
-  if (isProgram && !inner.some((c) => c.type === 'library')) {
-    problems.push(`${name}: names nothing linked into its program`);
+  const programs = programsOf.get(name) ?? [];
+  if (isProgram && !programs.length) problems.push(`${name}: ${links} names no program of it`);
+  const applications = inner.filter((c) => c.type === 'application').map((c) => c.name);
+  if (programs.length && applications.join(' ') !== programs.join(' ')) {
+    problems.push(`${name}: names the programs ${applications.join(', ')}, not ${programs.join(', ')}`);
+  }
+  for (const c of inner) {
+    if (programs.includes(c.name) && !(c.components ?? []).some((l) => l.type === 'library')) {
+      problems.push(`${name}: names nothing linked into ${c.name}`);
+    }
   }
 }
 for (const name of named.keys()) {

@@ -3,8 +3,9 @@
 # show), read back with windres:
 #   packaging/check-version-resource.sh PROGRAM.exe VERSION
 # FILEVERSION and PRODUCTVERSION are VERSION (MAJOR, MINOR, PATCH, 0); the
-# strings name the product, its description, the version, the file and
-# LICENSE's copyright line.
+# strings name the product, its description, the version, the file (the
+# program's own name: smfexpand.exe, smfexpand-batch.exe) and LICENSE's
+# copyright line.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
@@ -22,7 +23,7 @@ expected=(
   "VALUE \"FileVersion\", \"$version\""
   "VALUE \"ProductVersion\", \"$version\""
   "VALUE \"ProductName\", \"smfexpand\""
-  "VALUE \"OriginalFilename\", \"smfexpand.exe\""
+  "VALUE \"OriginalFilename\", \"$(basename "$exe")\""
   "VALUE \"LegalCopyright\", \"$copyright\""
 )
 for line in "${expected[@]}"; do

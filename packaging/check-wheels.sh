@@ -5,21 +5,27 @@
 #   names every entry with its SHA-256 and size, each entry has the
 #   release's time and a plain mode (the program 0755), and the METADATA
 #   names the version, the home and the contact as the release's builds;
-# - each wheel's program (its .data/scripts/) is the release's program for
-#   its platform, byte for byte: the tarball's, or the ZIP's smfexpand.exe;
+# - each wheel's programs (its .data/scripts/) are the release's programs
+#   for its platform, byte for byte: the tarball's, or the ZIP's
+#   smfexpand.exe and smfexpand-batch.exe (smfexpand-batch where the
+#   archive holds it);
 #   each holds the licence, and check-dist.sh checks its notices;
 # - the tags Debian 12's pip (Raspberry Pi OS's too) takes on each platform
 #   pick that platform's wheel and no other: x86-64 and arm64 with glibc
 #   and with musl (Alpine), 32-bit ARM on an ARMv6 (Pi 1, Zero), an ARMv7,
 #   and a 64-bit kernel, and Windows;
 # - the x86-64 wheel installs with pip install --no-index into a fresh venv
-#   of Debian's python3, and every other wheel is refused there;
+#   of Debian's python3, and every other wheel is refused there; installed
+#   with --target DIR, program() finds its program in DIR/bin and python -m
+#   smfexpand runs it;
 # - the end-to-end table (tests/end_to_end_test.cc) passes through the
 #   venv's smfexpand and through python -m smfexpand, and the API
-#   (run, expand) gives the native program's results on every fixture
-#   (packaging/test_wheel_api.py);
+#   (run, expand) gives the native program's results on every fixture, and
+#   run_batch the native smfexpand-batch's, which it runs where the wheel
+#   holds none (packaging/test_wheel_api.py);
 # - the API's types, through the installed py.typed, pass mypy --strict
-#   in a right use (test_wheel_types.py) and fail in wrong ones.
+#   in a right use (test_wheel_types.py) and fail in wrong ones, a name the
+#   module does not have among them.
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 need /usr/bin/python3:python3-venv twine mypy unzip cmake timeout:coreutils prlimit:util-linux
@@ -40,7 +46,7 @@ python=/usr/bin/python3
 # The wheels, by the platform whose program they hold: one for each build
 # of packaging/dists.tsv with platform tags, named by them as a wheel is,
 # holding the program of that build's tarball or ZIP (build/dist/packages.tsv).
-declare -A wheel program
+declare -A wheel program batch
 while IFS=$'\t' read -r preset arch tags; do
   [ "$tags" != - ] || continue
   wheel[$arch]=smfexpand-$version-py3-none-$tags.whl
@@ -53,6 +59,18 @@ while IFS=$'\t' read -r preset arch tags; do
       program[$arch]=$work/$top/smfexpand.exe ;;
     *) fail "$preset made no tarball or ZIP whose program its wheel holds" ;;
   esac
+  # smfexpand-batch, where the archive holds it.
+  batch[$arch]=
+  case $archive in
+    *.tar.gz) if tar -tzf "$dist/$archive" "$top/smfexpand-batch" >/dev/null 2>&1; then
+        tar -xzf "$dist/$archive" -C "$work" "$top/smfexpand-batch"
+        batch[$arch]=$work/$top/smfexpand-batch
+      fi ;;
+    *.zip) if unzip -Z1 "$dist/$archive" | grep -qx "$top/smfexpand-batch.exe"; then
+        unzip -q "$dist/$archive" "$top/smfexpand-batch.exe" -d "$work"
+        batch[$arch]=$work/$top/smfexpand-batch.exe
+      fi ;;
+  esac
 done < <(grep -v '^#' "$root/packaging/dists.tsv")
 found=$(cd "$dist" && ls -- *.whl | LC_ALL=C sort)
 expected=$(printf '%s\n' "${wheel[@]}" | LC_ALL=C sort)
@@ -63,9 +81,9 @@ epoch=$(TZ=UTC tar -tvzf "$dist/smfexpand-$version.tar.gz" --full-time | awk 'NR
 epoch=$(TZ=UTC date -d "$epoch" +%s)
 for arch in "${!wheel[@]}"; do
   timeout 60 "$python" - "$dist/${wheel[$arch]}" "${program[$arch]}" "$version" "$epoch" \
-    "$homepage" "$contact" "$root/LICENSE" <<'PY' || fail "${wheel[$arch]} (above)"
-import base64, hashlib, sys, time, zipfile
-path, program, version, epoch, homepage, contact, licence = sys.argv[1:]
+    "$homepage" "$contact" "$root/LICENSE" "${batch[$arch]}" <<'PY' || fail "${wheel[$arch]} (above)"
+import base64, hashlib, os, sys, time, zipfile
+path, program, version, epoch, homepage, contact, licence, batch = sys.argv[1:]
 info = f"smfexpand-{version}.dist-info"
 stamp = time.gmtime(max(int(epoch), 315532800) // 2 * 2)[:6]  # ZIP: 1980 on, 2 s steps
 problems = []
@@ -91,9 +109,15 @@ with zipfile.ZipFile(path) as whl:
             problems.append(f"{entry.filename}: mode {oct(mode)}")
         if entry.date_time != stamp:
             problems.append(f"{entry.filename}: time {entry.date_time}, not the release's {stamp}")
-    scripts = [n for n in names if n.startswith(f"smfexpand-{version}.data/scripts/")]
-    if len(scripts) != 1 or whl.read(scripts[0]) != open(program, "rb").read():
-        problems.append(f"its program {scripts} is not the release's {program}")
+    folder = f"smfexpand-{version}.data/scripts/"
+    scripts = sorted(n for n in names if n.startswith(folder))
+    programs = sorted(p for p in (program, batch) if p)
+    if scripts != [folder + os.path.basename(p) for p in programs]:
+        problems.append(f"its programs {scripts} are not the release's {programs}")
+    else:
+        for script, released in zip(scripts, programs):
+            if whl.read(script) != open(released, "rb").read():
+                problems.append(f"its program {script} is not the release's {released}")
     if whl.read(f"{info}/licenses/LICENSE") != open(licence, "rb").read():
         problems.append("it holds no LICENSE")
     meta = whl.read(f"{info}/METADATA").decode()
@@ -109,7 +133,8 @@ for p in problems:
 sys.exit(1 if problems else 0)
 PY
 done
-echo "the wheels: twine check passes; RECORD, times, modes and METADATA sound; each holds its platform's program, as released"
+echo "the wheels: twine check passes; RECORD, times, modes and METADATA sound; each holds its platform's programs, as released"
+[ -n "${batch[win64]:-}" ] || fail "the Windows wheel's ZIP holds no smfexpand-batch.exe"
 
 # Installed into a fresh venv, offline; another platform's wheel refused.
 venv=$work/venv
@@ -131,6 +156,17 @@ for arch in "${!wheel[@]}"; do
     fail "pip refuses the $arch wheel, but not for its platform: $out"
 done
 echo "the $native wheel installs in a fresh venv, offline; pip refuses the others (${others[*]}) there"
+target=$work/target
+timeout 300 "$venv/bin/pip" install --no-index --no-cache-dir -q --target "$target" "$dist/${wheel[$native]}" ||
+  fail "the $native wheel does not install with --target"
+found=$(cd "$work" && PYTHONPATH=$target timeout 60 "$python" -c 'import smfexpand; print(smfexpand.program())') ||
+  fail "program() fails in a --target install"
+[ "$found" = "$target/bin/smfexpand" ] || fail "program() in a --target install is $found, not $target/bin/smfexpand"
+status=0
+printed=$(cd "$work" && PYTHONPATH=$target timeout 60 "$python" -m smfexpand) || status=$?
+[ "$status" = 255 ] && [ "$printed" = "smfexpand version $version"$'\n'"usage: smfexpand SOURCE DEST" ] ||
+  fail "python -m smfexpand in a --target install: status $status, printed $printed"
+echo "a --target install: program() is $target/bin/smfexpand, and python -m smfexpand runs it"
 
 # The tags Debian 12's pip takes on each platform (the venv's pip, its
 # vendored packaging.tags told the platform): each picks its wheel alone.
@@ -182,7 +218,7 @@ PY
 suite=$root/build/wheel-suite
 tested=$work/tested
 cmake --preset release -B "$suite" -DSMFEXPAND_TESTED_PROGRAM="$tested" >/dev/null
-cmake --build "$suite" -j 4 --target end_to_end_tests write_fixtures smfexpand >/dev/null
+cmake --build "$suite" -j 4 --target end_to_end_tests write_fixtures smfexpand smfexpand-batch >/dev/null
 ln -s "$venv/bin/smfexpand" "$tested"
 # Left out, as in .ci/run's static-programs: the test of an fclose that
 # fails, made by LD_PRELOADing a library, which no static program loads.
@@ -201,16 +237,19 @@ run_suite "python -m smfexpand"
 mypy=(timeout 300 mypy --strict --cache-dir "$work/mypy-cache" --python-executable "$venv/bin/python")
 "${mypy[@]}" "$here/test_wheel_types.py" || fail "mypy finds faults in a right use of the API (above)"
 for wrong in 'name: str = smfexpand.run("a", "b").code' 'smfexpand.expand("text")' \
-  'smfexpand.run("a")' 'smfexpand.Refused(-8, ["x"]).code.upper()'; do
+  'smfexpand.run("a")' 'smfexpand.Refused(-8, ["x"]).code.upper()' \
+  'smfexpand.run_batch(["a"], "b", jobs="4")' 'name: str = smfexpand.run_batch("a", "b").code' \
+  'smfexpand.run_batch(["a"], "b", True)' 'smfexpand.nosuch'; do
   printf 'import smfexpand\n%s\n' "$wrong" >"$work/wrong.py"
   if "${mypy[@]}" "$work/wrong.py" >"$work/mypy.out" 2>&1; then
     fail "mypy passes $wrong: the wheel's types say nothing"
   fi
   grep -q '^.*wrong.py:2: error' "$work/mypy.out" || fail "mypy on $wrong: $(cat "$work/mypy.out")"
 done
-echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 4 wrong ones"
+echo "the API's types: mypy --strict passes a right use through the installed py.typed, and fails 8 wrong ones"
 
 mkdir -p "$work/fixtures"
 timeout 120 "$suite/tests/helpers/write_fixtures" "$root/examples" "$work/fixtures"
 timeout 600 prlimit --fsize=100000000 "$venv/bin/python" "$here/test_wheel_api.py" \
-  "$suite/smfexpand" "$work/fixtures" "$work/api" || fail "the API's results differ from the native program's (above)"
+  "$suite/smfexpand" "$work/fixtures" "$work/api" "$suite/smfexpand-batch" ||
+  fail "the API's results differ from the native programs' (above)"

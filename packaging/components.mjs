@@ -13,9 +13,10 @@ export const noticesDir = join(root, 'notices');
 
 // The release's SBOM, and the files of dist/ that speak of the others
 // rather than being the release: the SBOM itself, the checksums,
-// signatures and public keys.
+// signatures and public keys, and the package managers' manifests (the
+// folder manifests/, each naming the hash of the file it installs).
 export const sbomName = (version) => `smfexpand-${version}.cdx.json`;
-export const isAboutTheRelease = (name, version) => name === sbomName(version) ||
+export const isAboutTheRelease = (name, version) => name === sbomName(version) || name === 'manifests' ||
   /^SHA256SUMS/.test(name) || /\.(sha256|minisig|sig|asc|pub)$/.test(name);
 
 export function loadTable() {
@@ -91,10 +92,14 @@ export function readNeededLibraries(file, program) {
     .map((m) => m[1]);
   const loaded = [...readFileSync(file, 'utf8').matchAll(/^LOAD (\/.+\.so(?:\.[0-9]+)*)$/gm)]
     .map((m) => posix.normalize(m[1]));
+  // The compiler's own link (libstdc++.so) names the library file whose
+  // soname the program needs: that file, which the system's package holds.
   return needed.map((soname) => {
     const path = loaded.find((p) => basename(p) === soname);
-    if (!path) throw new Error(`${program} needs ${soname}, which ${file} does not load`);
-    return input(path);
+    if (path) return input(path);
+    const link = loaded.find((p) => soname.startsWith(`${basename(p)}.`) && existsSync(p));
+    if (!link) throw new Error(`${program} needs ${soname}, which ${file} does not load`);
+    return input(realpathSync(link));
   });
 }
 
@@ -128,6 +133,12 @@ const run = (command, args) => execFileSync(command, args, { encoding: 'utf8' })
 function debianPackage(path) {
   const tries = [path];
   if (existsSync(path)) tries.push(realpathSync(path));
+  // A merged /usr: dpkg may know the file by its name under /lib (libgcc_s
+  // and libc's packages do), which is the same file.
+  for (const p of [...tries]) {
+    const m = /^\/usr(\/(lib|lib64|bin|sbin)\/.*)$/.exec(p);
+    if (m) tries.push(m[1]);
+  }
   for (const p of tries) {
     let owner;
     try {

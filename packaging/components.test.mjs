@@ -94,3 +94,23 @@ test('the upstream version of a Debian package version', () => {
     assert.equal(upstreamVersion(debian), upstream, debian);
   }
 });
+
+test('the shared C++ library a program needs is libstdc++, native and cross; libgcc_s the GCC runtime', () => {
+  const inputs = [
+    { path: '/usr/lib/x86_64-linux-gnu/libstdc++.so.6.0.30', member: null },
+    { path: '/usr/aarch64-linux-gnu/lib/libstdc++.so.6.0.30', member: null },
+    { path: '/usr/lib/x86_64-linux-gnu/libgcc_s.so.1', member: null },
+  ];
+  const { components, unknown } = classify(table, inputs);
+  assert.deepEqual(unknown, []);
+  assert.deepEqual(components.map((c) => [c.id, c.inputs.length]), [['gcc-runtime', 1], ['libstdc++', 2]]);
+});
+
+test('a static link of libgcc alone names no libstdc++; of libstdc++, both apart', () => {
+  const gcc = '/usr/lib/gcc/x86_64-w64-mingw32/12-posix';
+  const libgcc = [{ path: `${gcc}/libgcc.a`, member: '_chkstk_ms.o' }, { path: `${gcc}/crtbegin.o`, member: null }];
+  const libstdcxx = [{ path: `${gcc}/libstdc++.a`, member: 'thread.o' }, { path: `${gcc}/libsupc++.a`, member: 'eh_personality.o' }];
+  assert.deepEqual(ids(libgcc), ['gcc-runtime']);
+  assert.deepEqual(ids([...libgcc, ...libstdcxx]), ['gcc-runtime', 'libstdc++']);
+  assert.equal(classify(table, libstdcxx).components[0].name, 'GNU C++ library (libstdc++)');
+});

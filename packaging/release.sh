@@ -32,6 +32,9 @@
 #   SMFEXPAND_HOMEPAGE, SMFEXPAND_CONTACT  the project's home page and the
 #       address for reports, passed on to every build (cmake/settings.cmake);
 #       placeholders where unset
+#   SMFEXPAND_DOWNLOAD_URL  the folder where the release's files will be,
+#       which the package managers' manifests (dist/manifests/) name; a
+#       placeholder where unset
 #   SMFEXPAND_MINISIGN_KEY=FILE  sign SHA256SUMS (SHA256SUMS.minisig), and
 #       publish the public key, smfexpand.pub (packaging/sign-sums.sh);
 #       SMFEXPAND_MINISIGN_PUB=FILE gives that key, which a key with a
@@ -52,7 +55,7 @@ root=$PWD
 
 # The settings, checked before anything is built or removed.
 settings=()
-for name in SMFEXPAND_HOMEPAGE SMFEXPAND_CONTACT; do
+for name in SMFEXPAND_HOMEPAGE SMFEXPAND_CONTACT SMFEXPAND_DOWNLOAD_URL; do
   if [ -n "${!name+set}" ]; then
     settings+=("-D$name=${!name}")
   fi
@@ -70,7 +73,7 @@ if ((publish)) && [ -z "${SMFEXPAND_MINISIGN_KEY:-}" ]; then
 fi
 packaging/sign-sums.sh check
 if ((publish)); then
-  echo "a release for publishing: home $SMFEXPAND_HOMEPAGE, contact $SMFEXPAND_CONTACT"
+  echo "a release for publishing: home $SMFEXPAND_HOMEPAGE, contact $SMFEXPAND_CONTACT, downloads $SMFEXPAND_DOWNLOAD_URL"
 fi
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -82,8 +85,8 @@ dist=$root/dist
 work=$root/build/dist
 rm -rf "$dist" "$work"
 mkdir -p "$dist" "$work"
-# Each file of dist/ that holds a program, and its link map (or trace), for
-# the SBOM: "FILE<TAB>LINK" lines.
+# Each file of dist/ that holds programs, each program and its link map (or
+# trace), for the SBOM and the checks: "FILE<TAB>PROGRAM<TAB>LINK" lines.
 links=$work/links.txt
 : >"$links"
 
@@ -95,21 +98,29 @@ build() {
   cmake --build --preset "$1" -j "$jobs" >>"$work/$1.log"
 }
 
-# The preset's test of the example, run on PROGRAM (what a package holds).
+# The preset's test of the example, run on PROGRAM (what a package holds);
+# with BATCH, smfexpand-batch's too, on BATCH.
 check_example() {
   if ! SMFEXPAND_PROGRAM=$2 ctest --preset "$1" -R '^runs_the_example$' \
-    --output-on-failure >>"$work/$1.log" 2>&1; then
+    --output-on-failure --no-tests=error >>"$work/$1.log" 2>&1; then
     tail -n 20 "$work/$1.log"
     exit 1
   fi
   echo "runs the example: $2"
+  [ -n "${3:-}" ] || return 0
+  if ! SMFEXPAND_BATCH_PROGRAM=$3 ctest --preset "$1" -R '^batch_runs_the_example$' \
+    --output-on-failure --no-tests=error >>"$work/$1.log" 2>&1; then
+    tail -n 20 "$work/$1.log"
+    exit 1
+  fi
+  echo "batch runs the example: $3"
 }
 
 # Sets the folder's files to the commit's time and plain modes.
 normalise() {
   find "$1" -type d -exec chmod 0755 {} +
   find "$1" -type f -exec chmod 0644 {} +
-  find "$1" -name smfexpand -type f -exec chmod 0755 {} +
+  find "$1" \( -name smfexpand -o -name smfexpand-batch \) -type f -exec chmod 0755 {} +
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
@@ -120,11 +131,17 @@ builds() { grep -v '^#' "$root/packaging/dists.tsv"; }
 # check-dist.sh and check-wheels.sh.
 record=$work/packages.tsv
 : >"$record"
-# made PRESET ARCH FILE: FILE of dist/ came of PRESET's build; its program's
-# link map is the build's, for the SBOM.
+# programs_of PRESET: the programs its build makes and packages, a line
+# each (smfexpand, and smfexpand-batch where the build makes it).
+programs_of() { cat "$work/$1/programs.txt"; }
+# made PRESET ARCH FILE: FILE of dist/ came of PRESET's build; its
+# programs' link maps are the build's, for the SBOM.
 made() {
+  local p
   printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$record"
-  printf '%s\t%s\n' "$3" "$work/$1/smfexpand.map" >>"$links"
+  for p in $(programs_of "$1"); do
+    printf '%s\t%s\t%s\n' "$3" "$p" "$work/$1/$p.map" >>"$links"
+  done
 }
 
 # cpack makes each build's packages, by the generators of its preset
@@ -160,7 +177,7 @@ cpack_preset() {  # cpack_preset PRESET: the packages' paths, a line each
 #   calls the Pi 1 and Zero armhf too, and Debian's armhf libraries are
 #   ARMv7 code. Its example runs on an emulated ARM1176;
 # - the Windows ZIP (dist-windows), its example under Wine.
-declare -A program
+declare -A program batch
 debs=() rpms=()
 while IFS=$'\t' read -r -u 3 preset arch wheel; do
   say "$preset ($arch)"
@@ -178,29 +195,42 @@ while IFS=$'\t' read -r -u 3 preset arch wheel; do
       *.tar.gz)
         tar -xzf "$dist/$file" -C "$unpacked"
         program[$preset]=$unpacked/${file%.tar.gz}/smfexpand
-        file "${program[$preset]}"
-        if readelf -d "${program[$preset]}" | grep -q NEEDED; then
-          echo "$arch: the static program needs shared libraries" >&2
-          exit 1
-        fi ;;
+        batch[$preset]=$unpacked/${file%.tar.gz}/smfexpand-batch
+        for p in "${program[$preset]}" "${batch[$preset]}"; do
+          [ -e "$p" ] || continue
+          file "$p"
+          if readelf -d "$p" | grep -q NEEDED; then
+            echo "$arch: the static program ${p##*/} needs shared libraries" >&2
+            exit 1
+          fi
+        done ;;
       *.deb)
         debs+=("$dist/$file")
         dpkg-deb -I "$dist/$file" | grep -E 'Architecture|Depends'
         dpkg-deb -x "$dist/$file" "$unpacked"
-        program[$preset]=$unpacked/usr/bin/smfexpand ;;
+        program[$preset]=$unpacked/usr/bin/smfexpand
+        batch[$preset]=$unpacked/usr/bin/smfexpand-batch ;;
       *.rpm)
         rpms+=("$dist/$file")
         rpm -qlp "$dist/$file" ;;
       *.zip)
         unzip -Z1 "$dist/$file"
         unzip -q "$dist/$file" -d "$unpacked"
-        program[$preset]=$unpacked/${file%.zip}/smfexpand.exe ;;
+        program[$preset]=$unpacked/${file%.zip}/smfexpand.exe
+        batch[$preset]=$unpacked/${file%.zip}/smfexpand-batch.exe ;;
       *) echo "release.sh: cpack made $file of $preset, which release.sh does not know" >&2
         exit 1 ;;
     esac
   done 4<<<"$files"
   [ -n "${program[$preset]:-}" ] || { echo "release.sh: $preset packaged no program" >&2; exit 1; }
-  check_example "$preset" "${program[$preset]}"
+  # smfexpand-batch, where the build makes it, is in its package too.
+  if grep -qx smfexpand-batch <(programs_of "$preset"); then
+    [ -f "${batch[$preset]:-}" ] ||
+      { echo "release.sh: $preset makes smfexpand-batch, but its package lacks it" >&2; exit 1; }
+  else
+    batch[$preset]=
+  fi
+  check_example "$preset" "${program[$preset]}" "${batch[$preset]}"
 done 3< <(builds)
 
 say "Python wheels"
@@ -213,12 +243,15 @@ say "Python wheels"
 cache=$work/dist-deb-amd64/CMakeCache.txt
 while IFS=$'\t' read -r -u 3 preset arch tags; do
   [ "$tags" != - ] || continue
-  notices=()
-  for notice in $(node packaging/linked-notices.mjs "$work/$preset/smfexpand.map"); do
+  notices=() maps=()
+  for p in $(programs_of "$preset"); do maps+=("$work/$preset/$p.map"); done
+  for notice in $(node packaging/linked-notices.mjs "${maps[@]}"); do
     notices+=(--notice "notices/$notice")
   done
+  with_batch=()
+  [ -z "${batch[$preset]}" ] || with_batch=(--batch-program "${batch[$preset]}")
   wheel=$(python3 packaging/wheel.py --version "$version" --platform "$tags" \
-    --program "${program[$preset]}" --out "$dist" "${notices[@]}" \
+    --program "${program[$preset]}" "${with_batch[@]}" --out "$dist" "${notices[@]}" \
     --homepage "$(sed -n 's/^SMFEXPAND_HOMEPAGE:STRING=//p' "$cache")" \
     --contact "$(sed -n 's/^SMFEXPAND_CONTACT:STRING=//p' "$cache")")
   made "$preset" "$arch" "$wheel"
@@ -228,7 +261,7 @@ done 3< <(builds)
 say "web page"
 build dist-web
 cp "$work/dist-web/index.html" "$dist/smfexpand-$version-web.html"
-printf '%s\t%s\n' "smfexpand-$version-web.html" "$work/dist-web/smfexpand_web.trace" >>"$links"
+printf '%s\t%s\t%s\n' "smfexpand-$version-web.html" smfexpand "$work/dist-web/smfexpand_web.trace" >>"$links"
 
 say "npm package"
 # The web build's npm-package/ folder, packed by npm (which gives every
@@ -238,12 +271,21 @@ package=$work/dist-web/npm-package
 normalise "$package"
 chmod 0755 "$package/bin/smfexpand.js"
 (cd "$package" && npm pack --loglevel=warn --pack-destination "$dist" >/dev/null)
-printf '%s\t%s\n' "smfexpand-$version.tgz" "$work/dist-web/npm-package.trace" >>"$links"
+printf '%s\t%s\t%s\n' "smfexpand-$version.tgz" smfexpand "$work/dist-web/npm-package.trace" >>"$links"
 tar -tzf "$dist/smfexpand-$version.tgz"
 
 say "source"
-git archive --format=tar --prefix="smfexpand-$version/" HEAD |
+# Plain modes, 0644 and 0755, as every other archive has (git's own
+# tar.umask, 002, leaves entries writable by the group).
+git -c tar.umask=022 archive --format=tar --prefix="smfexpand-$version/" HEAD |
   gzip -n9 >"$dist/smfexpand-$version.tar.gz"
+
+say "manifests"
+# winget's and Scoop's, of the ZIP, in dist/manifests/ (packaging/manifests.mjs).
+setting() { sed -n "s/^$1:STRING=//p" "$work/dist-windows/CMakeCache.txt"; }
+node packaging/manifests.mjs "$dist" "$version" "$(setting SMFEXPAND_HOMEPAGE)" \
+  "$(setting SMFEXPAND_DOWNLOAD_URL)" "$work/dist-windows/programs.txt"
+find "$dist/manifests" -type f | LC_ALL=C sort | sed "s|^$dist/||"
 
 say "checks"
 "$root/packaging/lint-debian.sh" "${debs[@]}"
@@ -257,10 +299,13 @@ node packaging/sbom.mjs "$dist" "$links" "$version"
 
 # One list of all, and beside each file its own (FILE.sha256), which any
 # sha256sum checks, BusyBox's too; the list signed, where there is a key.
+# The manifests (a folder) are left out: they describe the files, as the
+# list does, each naming the hash of the file it installs.
 packaging/sign-sums.sh public-key "$dist"
 (
   cd "$dist"
-  files=(*)
+  files=()
+  for f in *; do [ -f "$f" ] && files+=("$f"); done
   sha256sum -- "${files[@]}" >SHA256SUMS
   for f in "${files[@]}"; do
     sha256sum -- "$f" >"$f.sha256"

@@ -1,9 +1,11 @@
 // Writes the release's SBOM, a CycloneDX 1.5 JSON document:
 //   node packaging/sbom.mjs DIST LINKS VERSION
 // It names every file of DIST (but checksums, signatures and keys) with its
-// SHA-256, and, inside each file that holds a program, the components the
-// program's link took in (LINKS: lines "FILE<TAB>LINK MAP OR TRACE"), with
-// their versions and licences as the build found them (components.mjs).
+// SHA-256, and, inside each file that holds programs, each program (an
+// application) with the components its link took in (LINKS: lines
+// "FILE<TAB>PROGRAM<TAB>LINK MAP OR TRACE", a line for each program of the
+// file), with their versions and licences as the build found them
+// (components.mjs).
 // Reproducible: the one time is SOURCE_DATE_EPOCH's, the serial number is
 // made from the document's content, and no build path is written.
 import { createHash } from 'node:crypto';
@@ -22,8 +24,14 @@ if (!version || !/^[0-9]+$/.test(epoch ?? '')) {
 }
 
 const table = loadTable();
-const programLinks = new Map(readFileSync(links, 'utf8').split('\n').filter(Boolean)
-  .map((line) => line.split('\t')));
+// FILE -> [{ program, link }], in the order release.sh named them.
+const programLinks = new Map();
+for (const line of readFileSync(links, 'utf8').split('\n').filter(Boolean)) {
+  const [file, program, link] = line.split('\t');
+  if (!link) throw new Error(`${links}: not FILE, PROGRAM and LINK: ${line}`);
+  if (!programLinks.has(file)) programLinks.set(file, []);
+  programLinks.get(file).push({ program, link });
+}
 
 // CycloneDX licences: one SPDX identifier, an SPDX expression, or a name.
 function licenses(c) {
@@ -34,26 +42,35 @@ function licenses(c) {
 
 const smfexpandLicences = licenses(table.components.smfexpand);
 
-// The components linked into the program of FILE, by its LINK; then the
-// shared libraries it needs, which the system gives (scope "required",
-// linkage "shared").
-function inside(file, link) {
-  const linked = componentsOf(file, link, readLinkInputs(link), 'static');
-  const program = join(dirname(link), 'smfexpand');
-  return linked.concat(componentsOf(file, link, readNeededLibraries(link, program), 'shared'));
+// PROGRAM of FILE, an application made of the project's own code, holding
+// the components its LINK took in beside it, then the shared libraries it
+// needs, which the system gives (scope "required", linkage "shared").
+function inside(file, program, link) {
+  const ref = `${file}#${program}`;
+  const linked = componentsOf(ref, link, readLinkInputs(link), 'static');
+  const own = linked.find((c) => c.type === 'application');
+  if (!own) throw new Error(`${link} names none of the project's own objects`);
+  const needed = readNeededLibraries(link, join(dirname(link), program));
+  return {
+    ...own,
+    'bom-ref': ref,
+    name: program,
+    components: linked.filter((c) => c !== own)
+      .concat(componentsOf(ref, link, needed, 'shared')),
+  };
 }
 
-function componentsOf(file, link, inputs, linkage) {
+function componentsOf(ref, link, inputs, linkage) {
   const { components, unknown } = classify(table, inputs);
   if (unknown.length) {
-    throw new Error(`${file}: ${describe(unknown[0])} is not in notices/components.json`);
+    throw new Error(`${ref}: ${describe(unknown[0])} is not in notices/components.json`);
   }
   resolveVersions(components, dirname(link), version);
   return components.map((c) => {
     const archives = [...new Set(c.inputs.map((i) => basename(i.path)))].sort();
     const entry = {
       type: c.id === 'smfexpand' ? 'application' : 'library',
-      'bom-ref': `${file}#${c.id}${linkage === 'shared' ? '-shared' : ''}`,
+      'bom-ref': `${ref}#${c.id}${linkage === 'shared' ? '-shared' : ''}`,
       name: c.name,
       version: c.found.version,
       scope: 'required',
@@ -78,14 +95,14 @@ for (const file of programLinks.keys()) {
 }
 const components = files.map((file) => {
   const bytes = readFileSync(join(dist, file));
-  const link = programLinks.get(file);
+  const programs = programLinks.get(file);
   return {
     type: 'file',
     'bom-ref': `file:${file}`,
     name: file,
     version,
     hashes: [{ alg: 'SHA-256', content: createHash('sha256').update(bytes).digest('hex') }],
-    components: link ? inside(file, link) : [{
+    components: programs ? programs.map((p) => inside(file, p.program, p.link)) : [{
       type: 'application', 'bom-ref': `${file}#smfexpand`, name: 'smfexpand (source)',
       version, licenses: smfexpandLicences,
     }],

@@ -247,6 +247,7 @@ publish() {  # publish NAME EXPECTED [VAR=VALUE]...
   local name=$1 expected=$2
   shift 2
   run "publish-$name" 60 env -u SMFEXPAND_HOMEPAGE -u SMFEXPAND_CONTACT -u SMFEXPAND_MINISIGN_KEY \
+    -u SMFEXPAND_DOWNLOAD_URL \
     -u SMFEXPAND_MINISIGN_PUB SMFEXPAND_PUBLISH=1 "$@" "$root/packaging/release.sh"
   if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && says "publish-$name" "$expected" && [ -e "$sentinel" ]; then
     pass "release.sh SMFEXPAND_PUBLISH=1 $*: refused, naming $expected"
@@ -258,10 +259,15 @@ publish placeholders "SMFEXPAND_HOMEPAGE is still a placeholder"
 publish contact "SMFEXPAND_CONTACT is still a placeholder" SMFEXPAND_HOMEPAGE=https://smfexpand.test/
 publish reserved "SMFEXPAND_HOMEPAGE is still a placeholder" SMFEXPAND_HOMEPAGE=https://www.example.com/smfexpand \
   SMFEXPAND_CONTACT=security@smfexpand.test
-publish no-key "SMFEXPAND_MINISIGN_KEY is not set" SMFEXPAND_HOMEPAGE=https://smfexpand.test/ \
+publish download "SMFEXPAND_DOWNLOAD_URL is still a placeholder" SMFEXPAND_HOMEPAGE=https://smfexpand.test/ \
   SMFEXPAND_CONTACT=security@smfexpand.test
+publish download-http "SMFEXPAND_DOWNLOAD_URL is not an https:// address" SMFEXPAND_HOMEPAGE=https://smfexpand.test/ \
+  SMFEXPAND_CONTACT=security@smfexpand.test SMFEXPAND_DOWNLOAD_URL=http://smfexpand.test/download/
+publish no-key "SMFEXPAND_MINISIGN_KEY is not set" SMFEXPAND_HOMEPAGE=https://smfexpand.test/ \
+  SMFEXPAND_CONTACT=security@smfexpand.test SMFEXPAND_DOWNLOAD_URL=https://smfexpand.test/download/
 publish not-a-key "is not a minisign secret key" SMFEXPAND_HOMEPAGE=https://smfexpand.test/ \
-  SMFEXPAND_CONTACT=security@smfexpand.test "SMFEXPAND_MINISIGN_KEY=$keys/test.pub"
+  SMFEXPAND_CONTACT=security@smfexpand.test SMFEXPAND_DOWNLOAD_URL=https://smfexpand.test/download/ \
+  "SMFEXPAND_MINISIGN_KEY=$keys/test.pub"
 rm -f "$sentinel"
 
 if ((failures)); then

@@ -14,3 +14,10 @@ except smfexpand.Refused as refused:
     refused_code: int = refused.code
     refused_lines: list[str] = refused.lines
 path: str = smfexpand.program()
+batch: smfexpand.BatchResult = smfexpand.run_batch(["in", "more.mid"], "out", jobs=4,
+                                                   report="report.csv", overwrite=True)
+batch_code: int = batch.code
+summary: str = batch.summary
+told: list[str] = batch.lines
+checked: smfexpand.BatchResult = smfexpand.run_batch("in", check=True)
+batch_path: str = smfexpand.batch_program()

@@ -2,13 +2,16 @@
 """Writes one wheel of smfexpand, holding a released program:
 
   python3 packaging/wheel.py --version V --platform TAGS --program FILE \
-      --homepage URL --contact ADDRESS --out DIR [--notice FILE]...
+      [--batch-program FILE] --homepage URL --contact ADDRESS --out DIR \
+      [--notice FILE]...
 
 TAGS is the wheel's platform tag, compressed tags joined by dots
 (manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64).
 FILE becomes the wheel's script (.data/scripts/smfexpand, smfexpand.exe for
 a win_ tag), byte for byte, which pip puts on PATH unchanged; the package
-smfexpand (packaging/python/) runs it. The licence (LICENSE) and each
+smfexpand (packaging/python/) runs it. A --batch-program becomes the script
+smfexpand-batch (smfexpand-batch.exe) beside it, where the release has one
+for the platform. The licence (LICENSE) and each
 notice go into .dist-info/licenses/, named by License-File.
 
 Reproducible: every entry has the time of SOURCE_DATE_EPOCH (1980 at the
@@ -68,6 +71,7 @@ def main() -> int:
     parser.add_argument("--version", required=True)
     parser.add_argument("--platform", required=True)
     parser.add_argument("--program", required=True, type=Path)
+    parser.add_argument("--batch-program", type=Path)
     parser.add_argument("--homepage", required=True)
     parser.add_argument("--contact", required=True)
     parser.add_argument("--notice", action="append", default=[], type=Path)
@@ -86,8 +90,11 @@ def main() -> int:
     for name in ("__init__.py", "__main__.py", "_api.py", "py.typed"):
         text = (PACKAGE / "smfexpand" / name).read_bytes()
         entries.append((f"smfexpand/{name}", text.replace(b"@VERSION@", version.encode()), False))
-    script = "smfexpand.exe" if windows else "smfexpand"
-    entries.append((f"{data}/scripts/{script}", args.program.read_bytes(), True))
+    suffix = ".exe" if windows else ""
+    entries.append((f"{data}/scripts/smfexpand{suffix}", args.program.read_bytes(), True))
+    if args.batch_program:
+        entries.append((f"{data}/scripts/smfexpand-batch{suffix}",
+                        args.batch_program.read_bytes(), True))
     licences = ["LICENSE"] + [f"notices/{n.name}" for n in sorted(args.notice)]
     sources = [ROOT / "LICENSE"] + sorted(args.notice)
     for name, source in zip(licences, sources):

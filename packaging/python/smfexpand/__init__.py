@@ -8,7 +8,10 @@ The wheel holds the released program itself: pip puts it on PATH as
 - ``run(source, dest)`` runs ``smfexpand SOURCE DEST`` and gives its code
   (0, or the tool's own negative code, -1 to -22) and its lines;
 - ``expand(data)`` gives the expanded bytes of a file held in memory, or
-  raises ``Refused`` with the code and lines of the refusal.
+  raises ``Refused`` with the code and lines of the refusal;
+- ``run_batch(sources, dest_dir)`` runs ``smfexpand-batch``, where the
+  wheel holds it (the Windows one), and gives its exit status, its summary
+  line and the lines it told on standard error.
 """
 
 from __future__ import annotations
@@ -17,27 +20,33 @@ import os
 import sys
 
 # Kept light, for `python -m smfexpand` starts this module first: run(),
-# expand(), Result and Refused are in smfexpand._api, imported on first use
-# (with subprocess, tempfile and typing).
+# expand(), run_batch(), Result, BatchResult and Refused are in
+# smfexpand._api, imported on first use (with subprocess, tempfile and
+# typing).
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from typing import Sequence
 
-    from smfexpand._api import Refused, Result, expand, run
+    from smfexpand._api import BatchResult, Refused, Result, expand, run, run_batch
 
-__all__ = ["Refused", "Result", "expand", "program", "run"]
+__all__ = ["BatchResult", "Refused", "Result", "batch_program", "expand", "program",
+           "run", "run_batch"]
 __version__ = "@VERSION@"
 
-_NAME = "smfexpand.exe" if os.name == "nt" else "smfexpand"
-_API = ("Refused", "Result", "expand", "run")
+_SUFFIX = ".exe" if os.name == "nt" else ""
+_API = ("BatchResult", "Refused", "Result", "expand", "run", "run_batch")
 
 
-def __getattr__(name: str) -> object:
-    if name in _API:
-        from smfexpand import _api
+# At run time alone: a type checker sees the API's names as imported above,
+# and no other name.
+if not TYPE_CHECKING:
 
-        return getattr(_api, name)
-    raise AttributeError(f"module 'smfexpand' has no attribute {name!r}")
+    def __getattr__(name: str) -> object:
+        if name in _API:
+            from smfexpand import _api
+
+            return getattr(_api, name)
+        raise AttributeError(f"module 'smfexpand' has no attribute {name!r}")
 
 
 def __dir__() -> list[str]:
@@ -53,6 +62,19 @@ def program() -> str:
     wheel's program wherever pip put the scripts (a venv, --user, --prefix,
     --target), never another ``smfexpand`` found on PATH.
     """
+    return _script("smfexpand")
+
+
+def batch_program() -> str:
+    """The path of ``smfexpand-batch`` as this installation put it on
+    PATH, found as ``program()`` is; ``FileNotFoundError`` where the wheel
+    holds none (the release's Linux programs are static, and
+    smfexpand-batch is not made so)."""
+    return _script("smfexpand-batch")
+
+
+def _script(stem: str) -> str:
+    name = stem + _SUFFIX
     site = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
     record = os.path.join(site, f"smfexpand-{__version__}.dist-info", "RECORD")
     with open(record, encoding="utf-8") as f:
@@ -63,13 +85,17 @@ def program() -> str:
             if path.startswith('"') and path.endswith('"'):
                 path = path[1:-1].replace('""', '"')
             parts = path.replace("\\", "/").split("/")
-            if parts[-1] == _NAME and parts[0] != "smfexpand":
-                found = os.path.realpath(os.path.join(site, *parts))
-                if os.path.isfile(found):
-                    return found
+            if parts[-1] == name and parts[0] != "smfexpand":
+                # Where RECORD says; else, for `pip install --target DIR`,
+                # which writes RECORD for a prefix and then moves the
+                # package to DIR and the scripts to DIR/bin, there.
+                for found in (os.path.join(site, *parts), os.path.join(site, "bin", name),
+                              os.path.join(site, "Scripts", name)):
+                    if os.path.isfile(found):
+                        return os.path.realpath(found)
     raise FileNotFoundError(
-        f"smfexpand: this installation's record ({record}) names no {_NAME}: "
-        "reinstall the wheel"
+        f"smfexpand: this installation's record ({record}) names no {name}: "
+        + ("this platform's wheel holds none" if stem != "smfexpand" else "reinstall the wheel")
     )
 
 
