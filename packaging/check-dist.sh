@@ -197,8 +197,8 @@ kernel_said() {
 # readme_commands_work FOLDER: the shell commands of the README's Install
 # part, run as written from the folder that holds the tarball, for a user
 # with an empty home and, with /usr/local in that home, for all users: they
-# try the example, install the program and its manual page, and remove
-# both. A command that names any other absolute path is not run.
+# try the example, install both programs and their manual pages, and
+# remove them. A command that names any other absolute path is not run.
 readme_commands_work() {
   local top run commands f
   top=$(basename "$1")
@@ -215,7 +215,11 @@ readme_commands_work() {
   local installed=("$run/home/.local/bin/smfexpand"
     "$run/home/.local/share/man/man1/smfexpand.1.gz"
     "$run/home/all-users/usr/local/bin/smfexpand"
-    "$run/home/all-users/usr/local/share/man/man1/smfexpand.1.gz")
+    "$run/home/all-users/usr/local/share/man/man1/smfexpand.1.gz"
+    "$run/home/.local/bin/smfexpand-batch"
+    "$run/home/.local/share/man/man1/smfexpand-batch.1.gz"
+    "$run/home/all-users/usr/local/bin/smfexpand-batch"
+    "$run/home/all-users/usr/local/share/man/man1/smfexpand-batch.1.gz")
   # The commands up to the first removal, then the removal.
   (cd "$run" && HOME=$run/home sh -e -c "$(sed '/^rm /,$d' <<<"$commands")") >"$run/out" 2>&1 ||
     fail "$top/README.md's install commands fail: $(cat "$run/out")"
