@@ -226,10 +226,11 @@ endif()
 if(SMFEXPAND_STATIC)
   file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
 "# Raspberry Pi OS 32-bit calls itself armhf on the Pi 1 and Zero (ARMv6)
-# too, where Debian's armhf libraries (ARMv7 code) cannot run: the program
-# is linked statically, with musl, so that every board that installs the
-# package runs it.
+# too, where Debian's armhf libraries (ARMv7 code) cannot run: the
+# programs are linked statically, with musl, so that every board that
+# installs the package runs them.
 smfexpand: statically-linked-binary [usr/bin/smfexpand]
+smfexpand: statically-linked-binary [usr/bin/smfexpand-batch]
 ")
   install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME smfexpand)
