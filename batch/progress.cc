@@ -1,6 +1,5 @@
 #include "batch/progress.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -12,7 +11,9 @@ Text formatted(const char *format, double value) {
 }
 
 Text duration(double seconds) {
-  const auto whole = static_cast<unsigned long long>(std::llround(seconds));
+  // To the nearest second, without the maths library (which the program
+  // would then need beside the C library).
+  const auto whole = static_cast<unsigned long long>(seconds * 2 + 1) / 2;
   char text[64];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600,
