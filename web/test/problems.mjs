@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, truncateSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  examples, serverUrl, openPage, expand, waitForRows, assertSameAsCli, writeInput,
+  examples, serverUrl, openPage, expand, waitForRows, waitForRunEnd, assertSameAsCli, writeInput,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -80,8 +80,8 @@ describe('problems among many files', () => {
     const paths = Array.from({ length: count }, (_, i) => writeInput(name(i), example()));
     paths[520] = writeInput(name(520), Buffer.from('RIFF....'));
     await (await page.$('#files')).uploadFile(...paths);
-    await page.waitForFunction((n) => document.getElementById('run').hidden &&
-      document.getElementById('results').getAttribute('aria-rowcount') === String(n + 1), { timeout: 120000 }, count);
+    await waitForRunEnd(page, count);
+    assert.equal(await page.$eval('#results', (table) => table.getAttribute('aria-rowcount')), String(count + 1));
     // Name, place (the header is the first) and state of each row made.
     const made = () => page.$$eval('#results tbody tr', (all) => all.map((r) =>
       [r.getAttribute('data-name'), Number(r.getAttribute('aria-rowindex')), r.getAttribute('data-state')]));
