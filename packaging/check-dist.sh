@@ -400,21 +400,28 @@ echo "the npm package: $(wc -l <<<"$npm_files") files, smfexpand $version, bin/s
 # The notices of what each program links, by the link map of the build that
 # made it (release.sh's list, build/dist/links.txt): every archive is
 # checked, and the failures told together at the end.
-unmet=()
-while IFS=$'\t' read -r file link; do
-  case $file in
-    *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
-    *.deb) notices=$scratch/deb-$(arch_of "$file")/usr/share/doc/smfexpand/notices ;;
-    *.rpm) notices=$scratch/rpm-root/usr/share/doc/smfexpand/notices ;;
-    *.zip) notices=$scratch/${file%.zip}/notices ;;
-    *.html) notices=$dist/$file ;;
-    *.tgz) notices=$scratch/npm/package/notices ;;
-    *.whl) mkdir -p "$scratch/wheel-$file" && unzip -q "$dist/$file" -d "$scratch/wheel-$file" &&
-      notices=$scratch/wheel-$file/smfexpand-$version.dist-info/licenses/notices ;;
-    *) fail "release.sh lists $file, whose notices this check cannot find" ;;
-  esac
-  node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
-done <"$builds/links.txt"
+# linked_notices LINKS UNPACKED: each archive of LINKS, as unpacked under
+# UNPACKED, checked; fails, naming them, if any lacks a notice.
+linked_notices() {
+  local links=$1 unpacked=$2 file link notices unmet=()
+  while IFS=$'\t' read -r file link; do
+    case $file in
+      *-linux.tar.gz) notices=$unpacked/${file%.tar.gz}/notices ;;
+      *.deb) notices=$unpacked/deb-$(arch_of "$file")/usr/share/doc/smfexpand/notices ;;
+      *.rpm) notices=$unpacked/rpm-root/usr/share/doc/smfexpand/notices ;;
+      *.zip) notices=$unpacked/${file%.zip}/notices ;;
+      *.html) notices=$dist/$file ;;
+      *.tgz) notices=$unpacked/npm/package/notices ;;
+      *.whl) mkdir -p "$unpacked/wheel-$file" && unzip -q "$dist/$file" -d "$unpacked/wheel-$file" &&
+        notices=$unpacked/wheel-$file/smfexpand-$version.dist-info/licenses/notices ;;
+      *) fail "release.sh lists $file, whose notices this check cannot find" ;;
+    esac
+    node "$here/check-notices.mjs" "$file" "$link" "$notices" || unmet+=("$file")
+  done <"$links"
+  ((${#unmet[@]} == 0)) || { echo "the notices of what is linked: ${unmet[*]} (above)" >&2; return 1; }
+}
+notices_held=true
+linked_notices "$builds/links.txt" "$scratch" || notices_held=false
 for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html \
   "$dist"/*.tgz "$dist"/*.whl; do
   grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||
@@ -429,8 +436,9 @@ npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
 node "$here/check-sbom.mjs" "$dist" "$version" "$validator"
 
 # Both checks fail where they must, on faults planted in copies: a notice
-# taken out of the ZIP, an input no rule knows, an SBOM component without a
-# version, and a file of dist/ that the SBOM does not name.
+# taken out of the ZIP, alone and in the loop over the archives, an input
+# no rule knows, an SBOM component without a version, and a file of dist/
+# that the SBOM does not name.
 must_fail() {  # must_fail WHAT EXPECTED COMMAND...: fails, saying EXPECTED
   local what=$1 expected=$2 out
   shift 2
@@ -443,6 +451,12 @@ cp "$scratch/$zip_top"/notices/* "$planted/notices/"
 rm "$planted/notices/mingw-w64.txt"
 must_fail "with no mingw-w64 notice in the ZIP" "mingw-w64 runtime" \
   node "$here/check-notices.mjs" ZIP "$builds/dist-windows/smfexpand.map" "$planted/notices"
+zip_line=$(grep '\.zip'$'\t' "$builds/links.txt")
+mkdir -p "$planted/unpacked/${zip_line%%.zip*}"
+cp -r "$planted/notices" "$planted/unpacked/${zip_line%%.zip*}/"
+printf '%s\n' "$zip_line" >"$planted/links.txt"
+must_fail "over the archives, with no mingw-w64 notice in the ZIP" "notices of what is linked: ${zip_line%%$'\t'*}" \
+  linked_notices "$planted/links.txt" "$planted/unpacked"
 { cat "$builds/dist-windows/smfexpand.map"; echo "LOAD /opt/else/lib/crtx.o"; } >"$planted/unknown.map"
 must_fail "on an unknown input" "/opt/else/lib/crtx.o" \
   node "$here/check-notices.mjs" ZIP "$planted/unknown.map" "$scratch/$zip_top/notices"
@@ -461,7 +475,7 @@ must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.
   node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator"
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
-((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"
+$notices_held || fail "the notices of what is linked (above)"
 
 "$here/check-wheels.sh" "$dist"
 
