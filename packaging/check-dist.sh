@@ -65,6 +65,9 @@ mkdir -p "$dist/../build"
 scratch=$(mktemp -d "$dist/../build/check-dist.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-dist: $*" >&2; exit 1; }
+# A command's output that grep -q looks in is read whole first (<<<): piped,
+# the command could end on SIGPIPE once grep has its match, which pipefail
+# takes for a failure.
 
 # The release's packages, as release.sh took them from cpack
 # (build/dist/packages.tsv: PRESET, ARCH, FILE), by architecture; every
@@ -286,7 +289,7 @@ if grep -n '/tmp/' "$readme"; then
   fail "the source's README.md writes under /tmp"
 fi
 for command in 'apt remove smfexpand' 'dnf remove smfexpand' 'npm uninstall -g smfexpand'; do
-  tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
+  grep -qF "$command" <<<"$(tr '\n' ' ' <"$readme")" || fail "the source's README.md does not say $command"
 done
 echo "the source's README.md: the version $version once, no file under /tmp, how to remove the packages"
 
@@ -370,7 +373,7 @@ for arch in "${!deb[@]}"; do
     echo "$arch: the static program of $same; no Depends"
   else
     echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
-    if readelf -d "$program" | grep -q 'NEEDED.*libgcc_s'; then
+    if grep -q 'NEEDED.*libgcc_s' <<<"$(readelf -d "$program")"; then
       echo "$depends" | grep -q libgcc-s1 || fail "$arch needs libgcc_s.so.1; Depends: $depends"
     fi
     echo "$arch: Depends: $depends"
@@ -494,7 +497,7 @@ for arch in "${!deb[@]}"; do
   doc=$scratch/deb-$arch/usr/share/doc/smfexpand
   grep -qxF "Upstream-Contact: $maintainer" "$doc/copyright" ||
     fail "$arch: the copyright's $(grep Upstream-Contact "$doc/copyright")"
-  zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " ||
+  grep -q "^ -- $maintainer  " <<<"$(zcat "$doc/changelog.gz")" ||
     fail "$arch: the changelog's last entry is not signed by $maintainer"
 done
 [ "$(rpm -qp --qf '%{URL}' "$rpm_file")" = "$homepage" ] ||
@@ -556,7 +559,7 @@ if [ "${SMFEXPAND_PUBLISH:-}" = 1 ]; then
       grep -qF "$placeholder" <<<"$control" &&
         fail "$arch: the package's control names the placeholder $placeholder"
     done
-    rpm -qip --changelog "$rpm_file" | grep -qF "$placeholder" &&
+    grep -qF "$placeholder" <<<"$(rpm -qip --changelog "$rpm_file")" &&
       fail "the RPM names the placeholder $placeholder"
   done <<<"$placeholders"
   echo "a release for publishing: signed, and no placeholder in the packages or the page"
