@@ -168,7 +168,8 @@ class Page {
       await this.waitForFunction((n) => window.__suiteClicks.count > n, { timeout: 60000 }, before);
       const missed = await this.evaluate((target) => {
         const hit = window.__suiteClicks.last;
-        if (target.contains(hit) || hit === target.closest('label')) return null;
+        // (A label's click goes on to its control.)
+        if (target.contains(hit) || hit === target.closest('label') || hit === target.control) return null;
         return hit.closest('button, input, select, a, label, summary') ? 'a control' : 'nothing';
       }, element);
       if (!missed) return;
