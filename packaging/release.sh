@@ -179,7 +179,8 @@ while IFS=$'\t' read -r -u 3 preset arch wheel; do
         tar -xzf "$dist/$file" -C "$unpacked"
         program[$preset]=$unpacked/${file%.tar.gz}/smfexpand
         file "${program[$preset]}"
-        if readelf -d "${program[$preset]}" | grep -q NEEDED; then
+        # (Read whole first: piped, readelf could end on SIGPIPE.)
+        if grep -q NEEDED <<<"$(readelf -d "${program[$preset]}")"; then
           echo "$arch: the static program needs shared libraries" >&2
           exit 1
         fi ;;

@@ -68,16 +68,17 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, s
   function startWorker() {
     const slot = { worker: makeWorker(), jobs: [], posted: Promise.resolve() };
     slot.worker.onmessage = (event) => answered(slot, event.data);
-    // A worker that dies (for want of memory, say) takes its files with it;
-    // another takes their place.
+    // A worker that dies (for want of memory, say) takes the file it was
+    // copying with it, the first of its files; those queued behind it were
+    // never begun, and wait again, first, for another worker.
     slot.worker.onerror = (event) => {
       event.preventDefault();
       slot.worker.terminate();
       workers.splice(workers.indexOf(slot), 1);
-      for (const job of slot.jobs.splice(0)) {
-        running -= bytesOf(job);
-        emit('failed', { job, reason: 'died' });
-      }
+      const [copying, ...queued] = slot.jobs.splice(0);
+      for (const job of [copying, ...queued]) running -= bytesOf(job);
+      for (const job of queued.reverse()) queue.unshift(job);
+      if (copying) emit('failed', { job: copying, reason: 'died' });
       schedule();
     };
     workers.push(slot);

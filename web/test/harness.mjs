@@ -121,6 +121,17 @@ export async function waitForRows(page, count) {
     { timeout: 120000 }, count, finalStates);
 }
 
+// Waits until the run of `count` files given to a fresh page is over, every
+// one of them done, as its bar says ("N of N files", then hidden): for a
+// run whose rows are not all made (those far below the view).
+export async function waitForRunEnd(page, count) {
+  await page.waitForFunction((n) => {
+    const all = new Intl.NumberFormat().format(n);
+    return document.getElementById('run').hidden &&
+      document.getElementById('overall-words').textContent === `${all} of ${all} files`;
+  }, { timeout: 120000 }, count);
+}
+
 // Gives the page `paths` through its file button and waits for every row.
 export async function expand(page, paths) {
   const before = await page.$$eval('#results tbody tr', (rows) => rows.length);
