@@ -143,12 +143,13 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
   // The folder button is a file input in every browser: Chromium's folder
   // picker gives a handle, whose listing leaves out every name it thinks
   // unsafe (see intake.js), where its file input lists them all. Chromium
-  // makes that list on the page's thread before telling the page (about
-  // 15 s for 66,000 files: nothing the page can shorten, or draw in the
-  // meantime; a lost file is worse than a wait), so the words say, as the
-  // button is pressed, that the browser is reading the folder. The page
-  // then takes the list a slice at a time (all at once held the page's
-  // thread half a second more), as a folder read, with Cancel.
+  // makes that list on the page's thread before telling the page (seconds
+  // for a large folder, bench/results/web-20261225T141100Z.json: nothing
+  // the page can shorten, or draw in the meantime; a lost file is worse
+  // than a wait), so the words say, as the button is pressed, that the
+  // browser is reading the folder. The page then takes the list a slice
+  // at a time, as a folder read, with Cancel, so as not to hold its
+  // thread again.
   const waitingWords = 'Waiting for the folder chosen: the browser reads all of it before the page is told'
     + ' (for tens of thousands of files, some seconds)…';
   let before = null;  // the words the button's waiting replaced

@@ -13,18 +13,16 @@
 //
 // A job's size (`job.size`) may be given or not: the page need not ask a
 // File for it. In Chromium a File's first size is a call to the browser's
-// own process, about 0.4 ms of the page's thread, and so is posting a File
-// to a worker, which asks the same; reading it as a stream is not. A file
+// own process, on the page's thread, and so is posting a File to a worker, which asks the same; reading it as a stream is not. A file
 // of unknown size counts as a small one and the page reads it, up to a
 // small file's bytes, and hands them to a worker; a file found larger
 // waits again, first, as the large file it is, its size asked then.
 // Where a File's size and its post cost nothing (`sizesFree`: Firefox),
 // the pool asks each size and a worker reads the file: a read on the
-// page's thread waits on it there, and with a folder of 70,000 files being
-// taken in, the copies took five times as long. In WebKit a stream left
-// early reads on to the file's end all the same, and the file's next read
-// waits for it (0.38 s for 256 MiB); asking each size instead cost 1,000
-// small files more (1.54 s against 0.94 s). So there (`streamsReadOn`) a
+// page's thread waits on it there, busy taking a large folder in. In
+// WebKit a stream left early reads on to the file's end all the same, and
+// the file's next read waits for it, while asking each size costs small
+// files more than that saves. So there (`streamsReadOn`) a
 // file found large is read on to its end by the page, if it fits in
 // memory beside the files being copied, and its bytes handed over.
 import { createQueue } from './queue.js';
@@ -132,8 +130,8 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, s
   // on neither the page's thread nor each other. Where only the page can
   // read it, the page does, and hands the bytes over, not copied; the
   // result then comes back as its bytes too, handed over, whatever its
-  // size: that engine (WebKit, for a page opened from disk) took 1.15 s to
-  // bring a worker's Blob of 326 MB to the page, against 3 ms in Firefox.
+  // size: that engine (WebKit, for a page opened from disk) is slow to
+  // bring a worker's large Blob to the page.
   // A file of unknown size is read by the page, as a stream (see above).
   // The page's reads of a worker's files begin at once, as each file is
   // given to the worker (within the memory budget, as the worker's own

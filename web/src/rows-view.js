@@ -60,17 +60,17 @@ function refusal(entry) {
 // nothing the browser makes for a script's asking either: its cells are
 // found again by their siblings, not through `cells`, and its data-
 // attributes are set, not through `dataset` (each is an object of the
-// browser's own, which in Firefox its cycle collector goes through: 70,000
-// rows held 1,066,794 objects for it to look at, 777,239 without them).
+// browser's own, which in Firefox its cycle collector goes through: over
+// tens of thousands of rows, a good part of what it looks at).
 //
 // And a group's rows are made only once the group comes near the view,
 // but for those that need attention (index.html's rule; what "show only
 // the files that need attention" leaves), which are made at once: until
 // then the group is as tall as its rows will be, about. Every element made
 // is one more for Firefox's cycle collector to look at, and rows made by
-// the tens of thousands while a folder was copied gave it 800,000 to
-// 1,460,000 objects at once, and a pause of 300 to 400 ms; made near the
-// view, none over 22 ms. The table says how many rows it has
+// the tens of thousands while a folder is copied would give it long
+// pauses (bench/results/web-20261226T131600Z.json has the gaps left with
+// rows made near the view). The table says how many rows it has
 // (aria-rowcount), and each row its place (aria-rowindex), so that a
 // screen reader tells of those not yet made.
 
@@ -169,14 +169,13 @@ export function showRows(run, { table, attentionOnly }) {
 
   // A result's link. Its object URL is made when the link is first pointed
   // at, focused or clicked, not when the file is done: in Chromium each one
-  // is a call to the browser's own process, about a quarter of a
-  // millisecond, which over a thousand small files held up the page's
-  // thread more than their copies did. A click's own listener runs before
+  // is a call to the browser's own process, which over a thousand small
+  // files would hold up the page's thread more than their copies do. A click's own listener runs before
   // the browser follows the link, so even a link clicked at once is ready.
   // Until then it leads to about:blank, which no browser looks up in its
   // history. Firefox looks up a link to this page ('#') once the page is
-  // idle, and styles again at once every link made while it was busy:
-  // 321 ms in one go over 20,000 rows, up to 850 ms over 70,000.
+  // idle, and styles again at once every link made while it was busy, in
+  // one long task over tens of thousands of rows.
   function linkTo(entry) {
     const link = document.createElement('a');
     link.href = 'about:blank';
