@@ -49,7 +49,8 @@
 // --target make_midi; web/ needs `npm ci`). Work files go to
 // build/bench-web/. ONLY=small,large,folder,zip,stalls,memory runs those
 // parts alone. PAGE=OTHER.html measures another build of the page in place
-// of build/web/index.html; BESIDE=OTHER.html measures another build too (an
+// of build/web/index.html (and SEAM_PAGE=OTHER.html in place of
+// build/web/test-page.html, for the stalls); BESIDE=OTHER.html measures another build too (an
 // older one, say), in the same runs, taking turns with this one, for the
 // small and large files and the ZIP. Writes one record,
 // bench/results/web-YYYYMMDDTHHMMSSZ.json (bench/record.mjs).
@@ -67,6 +68,10 @@ const { Command, Name } = await import(
 const cli = join(root, 'build/release/smfexpand');
 const makeMidi = join(root, 'build/release/bench/make_midi');
 const pagePath = process.env.PAGE ? resolve(process.env.PAGE) : join(root, 'build/web/index.html');
+// The stalls of a folder's run hold half its files back, through the
+// browser tests' seam, which only their page has (web/test/seam.js).
+const seamPagePath = process.env.SEAM_PAGE ? resolve(process.env.SEAM_PAGE)
+  : join(root, 'build/web/test-page.html');
 const work = join(root, 'build/bench-web');
 const smallCount = Number(process.env.SMALL_FILES || 1000);
 const folderCount = Number(process.env.FOLDER_FILES || 70000);
@@ -330,9 +335,9 @@ async function chromiumOnly() {
   if (wanted('stalls')) {
     // The folder: how long the page's thread is held up while its files
     // are taken in (every row made), and by Cancel after.
-    const page = await openPage();
+    const page = await openPage(seamPagePath);
     await watchStalls(page);
-    // Half of the files are let go to the copiers (the page's test seam),
+    // Half of the files are let go to the copiers (the tests' seam),
     // the rest held, so that the run is under way still for Cancel.
     await page.evaluate((pass) => window.dispatchEvent(new CustomEvent('smfexpand-hold', { detail: { pass } })),
       Math.floor(folderCount / 2));

@@ -11,6 +11,7 @@ import { engineOf } from './engine.js';
 import { createPool, fileCosts } from './pool.js';
 import { showRows } from './rows-view.js';
 import { createRun } from './run.js';
+import { wrapCopier } from './seam.js';
 import { showSummary } from './summary-view.js';
 import { handleReader } from './walker.js';
 import { workerMaker } from './workers.js';
@@ -28,7 +29,7 @@ const memoryBudget = 1536 * MiB;
 const embedded = (id) => workerMaker(() => $(id).textContent);
 const pool = createPool({ makeWorker: embedded('worker-source'), memoryBudget, largestFile,
   ...fileCosts(engineOf(navigator.userAgent)) });
-const run = createRun({ copier: pool, largestFile });
+const run = createRun({ copier: wrapCopier(pool), largestFile });
 
 pool.events.addEventListener('started', ({ detail: { job } }) => run.copying(job.entry));
 pool.events.addEventListener('progress', ({ detail: { job, fraction } }) => run.progress(job.entry, fraction));
@@ -59,14 +60,6 @@ takeIntake(run, {
   filePicker: $('files'), folderPicker: $('folder'), words: $('intake'), announce: $('announce'),
 }, {
   readHandle: handleReader(embedded('walk-source')),
-});
-
-// The test seam (docs/web.md): `smfexpand-hold` with { pass: N } lets N
-// more files go to the workers and holds the rest back, shown as waiting;
-// with no detail it lets them all go.
-window.addEventListener('smfexpand-hold', ({ detail }) => {
-  if (detail) run.hold(detail.pass);
-  else run.release();
 });
 
 run.refresh();

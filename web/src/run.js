@@ -73,8 +73,6 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
   let entries = [];              // every file given, in order
   const takenNames = new Set();  // output names given: see outputName
   const intake = createQueue();  // files given, not yet made entries
-  const held = createQueue();    // entries the test seam holds back (see hold)
-  let passing = Infinity;        // files the test seam lets through before holding
   let stopped = createQueue();   // files cancelled, not yet told so
   let runSize = 0;               // files given since the run began
   let folderGiven = null;        // the one folder all the files came from, if any
@@ -83,7 +81,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
 
   // Files given and not yet done: not yet made entries, waiting, copying,
   // or cancelled but not yet told so.
-  const left = () => intake.size + held.size + copier.pending() + stopped.size;
+  const left = () => intake.size + copier.pending() + stopped.size;
   const busy = () => left() > 0 || readings > 0;
 
   function add(file, path) {
@@ -159,15 +157,7 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     });
   }
 
-  // The copier is given an entry, unless the test seam holds it back.
-  function hand(entry) {
-    if (passing <= 0) {
-      held.push(entry);
-      return;
-    }
-    passing -= 1;
-    copier.add({ file: entry.file, entry });
-  }
+  const hand = (entry) => copier.add({ file: entry.file, entry });
 
   // Files given are made entries a slice at a time, so that tens of
   // thousands never hold up the page, and the first are copied while the
@@ -304,7 +294,6 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     cancel() {
       emit('stopped', {});
       for (const item of intake.drain()) stopped.push({ item });
-      for (const entry of held.drain()) stopped.push({ entry });
       for (const { entry } of copier.cancel()) stopped.push({ entry });
       tellStopped();
     },
@@ -331,7 +320,6 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // files untold, and it does not end: it is cleared.
     clear() {
       intake.drain();
-      held.drain();
       copier.cancel();
       stopped = createQueue();
       readings = 0;
@@ -356,17 +344,5 @@ export function createRun({ copier, largestFile, frame = (callback) => requestAn
     // The report: a row for every file given (see report.js).
     reportRows: () => entries.map(reportRow),
     reportRow,
-
-    // The test seam (see docs/web.md): after `pass` more files have gone to
-    // the copier, the rest wait, shown as waiting, until `release()`.
-    hold(pass = 0) {
-      passing = pass;
-    },
-    release() {
-      passing = Infinity;
-      for (const entry of held.drain()) copier.add({ file: entry.file, entry });
-      copier.schedule();
-      changed();
-    },
   };
 }
