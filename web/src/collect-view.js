@@ -19,7 +19,7 @@ const stillToDo = (left) => `${count(left, 'file')} still to do ${left === 1 ? '
 // a folder, asks the user for one (showDirectoryPicker's promise).
 // `timing`: how the ZIP's files are handed over a slice at a time (as
 // slicedLoop takes it; the unit tests script it).
-export function collect(run, { downloadAll, saveFolder, report, status },
+export function collect(store, { downloadAll, saveFolder, report, status },
   { makeZipWorker, pickFolder, timing = {} }) {
   let zipWorker = null;
   let zipFeed = null;      // what hands the ZIP's worker its files
@@ -27,14 +27,14 @@ export function collect(run, { downloadAll, saveFolder, report, status },
   let saving = false;      // from the moment the folder is asked for
   let saveWanted = null;   // the folder chosen for "Save all" during a run
 
-  function render(figures = run.figures()) {
+  function render(figures = store.figures()) {
     const expanded = figures.expanded > 0;
     setDisabled(downloadAll, !expanded || zipWorker !== null || zipWanted, status);
     setDisabled(saveFolder, !expanded || saving || saveWanted !== null, status);
     setDisabled(report, figures.files === 0, status);
   }
 
-  const reportText = () => reportCsv(run.reportRows());
+  const reportText = () => reportCsv(store.reportRows());
 
   // "Download all": a ZIP made off the page's thread, of every expanded
   // file in the order given, and the report. The files (and the report's
@@ -42,10 +42,10 @@ export function collect(run, { downloadAll, saveFolder, report, status },
   // thousands over in one message held the page's thread.
   function makeZip() {
     zipWanted = false;
-    const all = run.entries();
+    const all = store.entries();
     const done = [];
     const lines = [];
-    const total = run.figures().expanded;
+    const total = store.figures().expanded;
     const worker = makeZipWorker();
     zipWorker = worker;
     status.textContent = `Making the ZIP of ${count(total, 'file')}…`;
@@ -54,7 +54,7 @@ export function collect(run, { downloadAll, saveFolder, report, status },
       count: all.length,
       take(i) {
         const entry = all[i];
-        lines.push(reportLine(run.reportRow(entry)));
+        lines.push(reportLine(store.reportRow(entry)));
         if (entry.state !== 'expanded') return undefined;
         done.push(entry);
         return { name: entry.outName, data: entry.output };
@@ -82,9 +82,9 @@ export function collect(run, { downloadAll, saveFolder, report, status },
         finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
           : `The ZIP could not be made: ${message.message}`);
       } else {
-        const folder = run.folder();
+        const folder = store.folder();
         download(message.zip, folder ? zipName(folder) : 'smfexpand-expanded.zip');
-        run.markSaved(done);
+        store.markSaved(done);
         finish(`The ZIP of ${count(done.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
       }
     };
@@ -100,7 +100,7 @@ export function collect(run, { downloadAll, saveFolder, report, status },
     saveWanted = null;
     saving = true;
     render();
-    const done = run.expanded();
+    const done = store.expanded();
     const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
     try {
       const there = await existingNames(directory, files);
@@ -111,7 +111,7 @@ export function collect(run, { downloadAll, saveFolder, report, status },
       status.textContent = `Saving ${count(files.length, 'file')}…`;
       let shown = 0;
       const { saved, failed } = await writeInto(directory, files, (i, n) => {
-        run.markSaved([done[i]]);
+        store.markSaved([done[i]]);
         if (performance.now() - shown > 100) {
           status.textContent = `Saving: ${number(n)} of ${count(files.length, 'file')} saved…`;
           shown = performance.now();
@@ -125,9 +125,9 @@ export function collect(run, { downloadAll, saveFolder, report, status },
   }
 
   downloadAll.addEventListener('click', () => {
-    if (run.busy()) {
+    if (store.busy()) {
       zipWanted = true;
-      status.textContent = `The ZIP will be made when the ${stillToDo(run.left())}.`;
+      status.textContent = `The ZIP will be made when the ${stillToDo(store.left())}.`;
       render();
       return;
     }
@@ -149,9 +149,9 @@ export function collect(run, { downloadAll, saveFolder, report, status },
         return;
       }
       saving = false;
-      if (run.busy()) {
+      if (store.busy()) {
         saveWanted = directory;
-        status.textContent = `The files will be saved when the ${stillToDo(run.left())}.`;
+        status.textContent = `The files will be saved when the ${stillToDo(store.left())}.`;
         render();
         return;
       }
@@ -163,16 +163,16 @@ export function collect(run, { downloadAll, saveFolder, report, status },
     download(new Blob([reportText()], { type: 'text/csv' }), reportName);
   });
 
-  run.events.addEventListener('change', ({ detail: { figures } }) => render(figures));
+  store.events.addEventListener('change', ({ detail: { figures } }) => render(figures));
 
   // What was asked for during the run is done once it is over.
-  run.events.addEventListener('ended', () => {
+  store.events.addEventListener('ended', () => {
     if (zipWanted) makeZip();
     if (saveWanted) saveInto(saveWanted);
   });
 
   // A ZIP being made goes with the results.
-  run.events.addEventListener('cleared', () => {
+  store.events.addEventListener('cleared', () => {
     if (zipWorker) zipWorker.terminate();
     zipFeed?.stop();
     zipWorker = null;
@@ -184,7 +184,7 @@ export function collect(run, { downloadAll, saveFolder, report, status },
   // Leaving or reloading the page while results are not saved, or files
   // are still being copied, asks first.
   window.addEventListener('beforeunload', (event) => {
-    if (run.leaveAsks()) {
+    if (store.leaveAsks()) {
       event.preventDefault();
       event.returnValue = '';
     }

@@ -1,6 +1,6 @@
 // What the user gives the page: files and folders chosen with its buttons,
 // or dropped anywhere on it. Folders are walked (intake.js, walker.js), the
-// count found is shown as it grows, and what was given goes to the run.
+// count found is shown as it grows, and what was given goes to the store.
 import { engineOf } from './engine.js';
 import { fromDrop, fromFiles, fromFolderPicker, newIntake } from './intake.js';
 import { count } from './words.js';
@@ -69,23 +69,23 @@ export function intakeWords(intake, folder,
 
 // `elements`: filePicker, folderPicker, words (what was found), announce.
 // `readHandle(handle, found)` reads a folder's handle (walker.js).
-export function takeIntake(run, { filePicker, folderPicker, words, announce }, { readHandle }) {
+export function takeIntake(store, { filePicker, folderPicker, words, announce }, { readHandle }) {
   let dragDepth = 0;
 
   // What was given: said in words, and the files of `intake` not among
-  // `taken` (those given while it was read) given to the run.
+  // `taken` (those given while it was read) given to the store.
   function give(intake, folder = null, taken = null) {
     const said = intakeWords(intake, folder);
     words.textContent = said;
     announce.textContent = said;
-    run.give(taken ? { ...intake, items: intake.items.filter((item) => !taken.has(item)) } : intake, folder);
+    store.give(taken ? { ...intake, items: intake.items.filter((item) => !taken.has(item)) } : intake, folder);
   }
 
   // A folder read a file at a time (through its handle, or dropped): the
   // count found is shown as it grows. `walk(found, signal)` reads it,
   // telling `found` of each MIDI file as it is taken. With `early` (a
   // walk that finds its files in the order they are to be copied), the
-  // files found are given to the run as the reading goes, every 100 ms,
+  // files found are given to the store as the reading goes, every 100 ms,
   // so the first are copied while the rest are still being read; else
   // they are given once the folder has all been read. Cancel (or Clear)
   // stops the reading, and none of it is taken after.
@@ -96,15 +96,15 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
     let found = 0;
     const stop = new AbortController();
     const abort = () => stop.abort();
-    run.events.addEventListener('stopped', abort);
-    run.events.addEventListener('cleared', abort);
-    run.reading(true);
+    store.events.addEventListener('stopped', abort);
+    store.events.addEventListener('cleared', abort);
+    store.reading(true);
     const taken = new Set();  // the files given while the folder is read
     let batch = [];
     const giveBatch = () => {
       if (!batch.length || stop.signal.aborted) return;
       for (const item of batch) taken.add(item);
-      run.give({ ...newIntake(), items: batch }, folder);
+      store.give({ ...newIntake(), items: batch }, folder);
       batch = [];
     };
     let intake;
@@ -119,8 +119,8 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
         }
       }, stop.signal);
     } finally {
-      run.events.removeEventListener('stopped', abort);
-      run.events.removeEventListener('cleared', abort);
+      store.events.removeEventListener('stopped', abort);
+      store.events.removeEventListener('cleared', abort);
     }
     if (stop.signal.aborted) {
       const said = `${reading} was cancelled: ` + (taken.size
@@ -128,11 +128,11 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
         : 'none of its files were taken.');
       words.textContent = said;
       announce.textContent = said;
-      run.reading(false);
+      store.reading(false);
       return;
     }
     give(intake, folder, taken);
-    run.reading(false);
+    store.reading(false);
   }
 
   filePicker.addEventListener('change', () => {
@@ -197,7 +197,7 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
     await readFolder(read.folder, read, true);
   });
 
-  run.events.addEventListener('cleared', () => {
+  store.events.addEventListener('cleared', () => {
     words.textContent = '';
   });
 }

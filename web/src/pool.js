@@ -237,7 +237,7 @@ export function createPool({ makeWorker, memoryBudget, largestFile = Infinity, s
     // The workers running now.
     workers: () => workers.length,
     // Ends the idle workers now (when the page is cleared).
-    release() {
+    endIdleWorkers() {
       if (!queue.size && !busy()) stop();
     },
     // Stops every copy at once; gives the jobs that were not done.

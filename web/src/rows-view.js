@@ -1,10 +1,10 @@
-// The rows of the results table: a row for every entry of the run, made
+// The rows of the results table: a row for every entry of the store, made
 // once its group of rows nears the view (at once, for one that needs
 // attention), and drawn again at each of its entry's changes. It
 // owns the rows (a map from entry to row), their links and the object
-// URLs the links make, and frees them when the run is cleared.
+// URLs the links make, and frees them when the store is cleared.
 import { downloadName, shownName } from './names.js';
-import { needsAttention } from './run.js';
+import { needsAttention } from './verdicts.js';
 import { expandedNote, formatSize } from './words.js';
 
 // The group the next row goes in: a new one every `groupSize` rows (see
@@ -76,7 +76,7 @@ function refusal(entry) {
 
 // `attentionOnly`: the checkbox "show only the files that need attention".
 // The rows it leaves are made already, so while it is checked no group is.
-export function showRows(run, { table, attentionOnly }) {
+export function showRows(store, { table, attentionOnly }) {
   const rows = new Map();     // entry → its row (a tr)
   const entryOf = new Map();  // row → its entry
   const urls = new Map();     // entry → the object URL its link was given
@@ -201,7 +201,7 @@ export function showRows(run, { table, attentionOnly }) {
   for (const type of ['pointerover', 'focusin']) table.addEventListener(type, readyLink);
   table.addEventListener('click', (event) => {
     const entry = readyLink(event);
-    if (entry) run.markSaved([entry]);
+    if (entry) store.markSaved([entry]);
   });
 
   function copying(entry) {
@@ -238,7 +238,7 @@ export function showRows(run, { table, attentionOnly }) {
   function draw(entry, row) {
     const status = statusCell(row);
     if (entry.code !== null) row.setAttribute('data-code', String(entry.code));
-    // The size before, once the copier has told it (see run.js).
+    // The size before, once the copier has told it (see entries.js).
     const before = beforeCell(row);
     if (!before.textContent && entry.size !== null) before.textContent = formatSize(entry.size);
     row.setAttribute('data-state', entry.state);
@@ -247,7 +247,7 @@ export function showRows(run, { table, attentionOnly }) {
     if (entry.state === 'refused' || entry.state === 'unreadable') status.className = 'result refused';
   }
 
-  run.events.addEventListener('entry', ({ detail: { entry, what } }) => {
+  store.events.addEventListener('entry', ({ detail: { entry, what } }) => {
     const group = groupOf.get(entry) ?? place(entry);
     let row = rows.get(entry);
     if (!row && (group.made || needsAttention(entry))) row = rowIn(group, entry);
@@ -262,7 +262,7 @@ export function showRows(run, { table, attentionOnly }) {
   });
 
   // Every row goes, with the memory its link holds.
-  run.events.addEventListener('cleared', () => {
+  store.events.addEventListener('cleared', () => {
     for (const url of urls.values()) URL.revokeObjectURL(url);
     urls.clear();
     rows.clear();

@@ -1,3 +1,5 @@
+import { createQueue } from './queue.js';
+
 // Calls `next` once the browser has drawn its next frame, or after 100 ms
 // where it draws none (a page out of view): the turn a loop's next slice
 // waits for. Firefox draws no frame while tasks come one after another,
@@ -43,6 +45,20 @@ export function slicedLoop({ more, step, afterSlice = () => {}, sliceMs = 12,
     if (running) return;
     running = true;
     slice();
+  };
+}
+
+// A queue worked a slice at a time: `each(item)` for every item pushed,
+// in order, then `afterSlice()` after each slice; `start()` begins the
+// loop, and does nothing while it runs. `sliced` makes the loop.
+export function slicedQueue({ each, afterSlice, sliced = slicedLoop }) {
+  const queue = createQueue();
+  const start = sliced({ more: () => queue.size > 0, step: () => each(queue.shift()), afterSlice });
+  return {
+    get size() { return queue.size; },
+    push: (item) => queue.push(item),
+    drain: () => queue.drain(),
+    start,
   };
 }
 

@@ -1,9 +1,9 @@
-// The run, the page's store, with a scripted copier, frames and slices
+// The page's store, with a scripted copier, frames and slices
 // run when the test says: every transition, the events it sends and their
 // order, and Cancel and Clear in the middle of a run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRun } from '../../src/run.js';
+import { createStore } from '../../src/store.js';
 import { slicedLoop } from '../../src/slices.js';
 import { holdingCopier } from '../seam.js';
 
@@ -24,7 +24,7 @@ function scriptedCopier() {
       copier.cancels += 1;
       return copier.jobs.splice(0);
     },
-    release() { copier.releases += 1; },
+    endIdleWorkers() { copier.releases += 1; },
     // The job of `entry` is done.
     take(entry) {
       const at = copier.jobs.findIndex((job) => job.entry === entry);
@@ -43,7 +43,7 @@ function makeRun({ slice = Infinity, wrap = (copier) => copier } = {}) {
   const frames = [];
   const later = [];
   let clock = 0;
-  const run = createRun({
+  const run = createStore({
     copier: given, largestFile: 700 * MiB, frame: (callback) => frames.push(callback),
     // Each step takes a millisecond of a 12 ms slice: `slice` steps a slice.
     sliced: (options) => slicedLoop({ ...options, sliceMs: Math.min(slice, 1e9),
