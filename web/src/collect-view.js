@@ -14,6 +14,64 @@ const tooLarge = 'The ZIP is too large for the memory this browser gives a page:
 
 const stillToDo = (left) => `${count(left, 'file')} still to do ${left === 1 ? 'is' : 'are'} done`;
 
+// The ZIP of every expanded entry of `store`, in the order given, and the
+// report, made off the page's thread in a worker of `makeZipWorker()`. The
+// files (and the report's lines) go to the worker a slice at a time
+// (`timing` as slicedLoop's): handing tens of thousands over in one
+// message would hold the page's thread. `told(text)` says how it goes,
+// `finished(text)` once, at its end, unless `stop()` came first.
+function zipOf(store, total, { makeZipWorker, timing, told, finished }) {
+  const all = store.entries();
+  const done = [];
+  const lines = [];
+  const worker = makeZipWorker();
+  let over = false;
+  const feed = inBatches({
+    count: all.length,
+    take(i) {
+      const entry = all[i];
+      lines.push(reportLine(store.reportRow(entry)));
+      if (entry.state !== 'expanded') return undefined;
+      done.push(entry);
+      return { name: entry.outName, data: entry.output };
+    },
+    send(files, last) {
+      if (last) files.push({ name: reportName, data: new TextEncoder().encode(reportOf(lines)).buffer });
+      worker.postMessage({ files, end: last });
+    },
+    ...timing,
+  });
+  const stop = () => {
+    over = true;
+    feed.stop();
+    worker.terminate();
+  };
+  const finish = (text) => {
+    stop();
+    finished(text);
+  };
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if (over) return;
+    if (message.kind === 'progress') {
+      told(`Making the ZIP: ${number(Math.min(message.done, total))} of ${count(total, 'file')}…`);
+    } else if (message.kind === 'failed') {
+      finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
+        : `The ZIP could not be made: ${message.message}`);
+    } else {
+      const folder = store.folder();
+      download(message.zip, folder ? zipName(folder) : 'smfexpand-expanded.zip');
+      store.markSaved(done);
+      finish(`The ZIP of ${count(done.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
+    }
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    if (!over) finish(tooLarge);
+  };
+  return { stop };
+}
+
 // `elements`: downloadAll, saveFolder, report, status. `makeZipWorker()`
 // makes the ZIP's worker; `pickFolder()`, where the browser can write into
 // a folder, asks the user for one (showDirectoryPicker's promise).
@@ -21,77 +79,39 @@ const stillToDo = (left) => `${count(left, 'file')} still to do ${left === 1 ? '
 // slicedLoop takes it; the unit tests script it).
 export function collect(store, { downloadAll, saveFolder, report, status },
   { makeZipWorker, pickFolder, timing = {} }) {
-  let zipWorker = null;
-  let zipFeed = null;      // what hands the ZIP's worker its files
+  let zipping = null;      // the ZIP being made (zipOf)
   let zipWanted = false;   // "Download all" was pressed during a run
   let saving = false;      // from the moment the folder is asked for
   let saveWanted = null;   // the folder chosen for "Save all" during a run
 
   function render(figures = store.figures()) {
     const expanded = figures.expanded > 0;
-    setDisabled(downloadAll, !expanded || zipWorker !== null || zipWanted, status);
+    setDisabled(downloadAll, !expanded || zipping !== null || zipWanted, status);
     setDisabled(saveFolder, !expanded || saving || saveWanted !== null, status);
     setDisabled(report, figures.files === 0, status);
   }
 
   const reportText = () => reportCsv(store.reportRows());
 
-  // "Download all": a ZIP made off the page's thread, of every expanded
-  // file in the order given, and the report. The files (and the report's
-  // lines) go to the ZIP's worker a slice at a time: handing tens of
-  // thousands over in one message held the page's thread.
+  // "Download all" (zipOf).
   function makeZip() {
     zipWanted = false;
-    const all = store.entries();
-    const done = [];
-    const lines = [];
     const total = store.figures().expanded;
-    const worker = makeZipWorker();
-    zipWorker = worker;
     status.textContent = `Making the ZIP of ${count(total, 'file')}…`;
-    render();
-    const feed = zipFeed = inBatches({
-      count: all.length,
-      take(i) {
-        const entry = all[i];
-        lines.push(reportLine(store.reportRow(entry)));
-        if (entry.state !== 'expanded') return undefined;
-        done.push(entry);
-        return { name: entry.outName, data: entry.output };
+    const zip = zipOf(store, total, {
+      makeZipWorker, timing,
+      told: (text) => {
+        if (zipping === zip) status.textContent = text;
       },
-      send(files, last) {
-        if (last) files.push({ name: reportName, data: new TextEncoder().encode(reportOf(lines)).buffer });
-        worker.postMessage({ files, end: last });
+      finished: (text) => {
+        if (zipping !== zip) return;  // cleared meanwhile
+        zipping = null;
+        status.textContent = text;
+        render();
       },
-      ...timing,
     });
-    const finish = (text) => {
-      feed.stop();
-      worker.terminate();
-      if (zipWorker !== worker) return;  // cleared meanwhile
-      zipWorker = null;
-      status.textContent = text;
-      render();
-    };
-    worker.onmessage = (event) => {
-      const message = event.data;
-      if (zipWorker !== worker) return;
-      if (message.kind === 'progress') {
-        status.textContent = `Making the ZIP: ${number(Math.min(message.done, total))} of ${count(total, 'file')}…`;
-      } else if (message.kind === 'failed') {
-        finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
-          : `The ZIP could not be made: ${message.message}`);
-      } else {
-        const folder = store.folder();
-        download(message.zip, folder ? zipName(folder) : 'smfexpand-expanded.zip');
-        store.markSaved(done);
-        finish(`The ZIP of ${count(done.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      finish(tooLarge);
-    };
+    zipping = zip;
+    render();
   }
 
   // "Save all into a folder": asks before replacing files of the same
@@ -173,9 +193,8 @@ export function collect(store, { downloadAll, saveFolder, report, status },
 
   // A ZIP being made goes with the results.
   store.events.addEventListener('cleared', () => {
-    if (zipWorker) zipWorker.terminate();
-    zipFeed?.stop();
-    zipWorker = null;
+    zipping?.stop();
+    zipping = null;
     zipWanted = false;
     saveWanted = null;
     status.textContent = '';

@@ -43,12 +43,12 @@ pool.events.addEventListener('idle', () => store.idle());
 // (Not for reading: see intake-view.js.)
 const picker = 'showDirectoryPicker' in window;
 
-showRows(store, { table: $('results'), attentionOnly: $('attention-only') });
+const rows = showRows(store, { table: $('results'), attentionOnly: $('attention-only') });
 showSummary(store, {
   summary: $('summary'), announce: $('announce'), runBar: $('run'), overall: $('overall'),
   overallWords: $('overall-words'), cancel: $('cancel'), clear: $('clear'),
-  attentionOnly: $('attention-only'), table: $('results'), filePicker: $('files'),
-});
+  attentionOnly: $('attention-only'), filePicker: $('files'),
+}, { firstRow: rows.firstRow });
 collect(store, {
   downloadAll: $('download-all'), saveFolder: $('save-folder'), report: $('report'),
   status: $('zip-status'),

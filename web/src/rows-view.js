@@ -74,12 +74,94 @@ function refusal(entry) {
 // (aria-rowcount), and each row its place (aria-rowindex), so that a
 // screen reader tells of those not yet made.
 
+// The results' links, served by one set of listeners on `table`
+// (`entryOf(row)`: a row's entry; `saved(entry)`: told of a click). A
+// link's object URL is made when it is first pointed at, focused or
+// clicked: in Chromium each is a call to the browser's own process, which
+// over a thousand small files would hold up the page's thread more than
+// their copies do; a click's own listener runs before the browser follows
+// the link. Until then it leads to about:blank, which no browser looks up
+// in its history (Firefox styles again every link to this page, '#', made
+// while it was busy, in one long task over tens of thousands of rows).
+function resultLinks(table, entryOf, saved) {
+  const urls = new Map();     // entry → the object URL its link was given
+  function linkTo(entry) {
+    const link = document.createElement('a');
+    link.href = 'about:blank';
+    link.download = downloadName(entry.outName);
+    link.append('Download ', isolated(link.download));
+    return link;
+  }
+
+  // The entry whose result's link an event reached, that link pointed at
+  // its file; null for any other event.
+  function readyLink(event) {
+    const link = event.target instanceof Element ? event.target.closest('a[download]') : null;
+    const entry = link && entryOf(link.closest('tr'));
+    if (!entry || entry.state !== 'expanded') return null;
+    let url = urls.get(entry);
+    if (!url) {
+      url = URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
+      urls.set(entry, url);
+    }
+    link.href = url;
+    return entry;
+  }
+  for (const type of ['pointerover', 'focusin']) table.addEventListener(type, readyLink);
+  table.addEventListener('click', (event) => {
+    const entry = readyLink(event);
+    if (entry) saved(entry);
+  });
+  return {
+    linkTo,
+    // Every link's object URL goes, with the memory it holds.
+    clear() {
+      for (const url of urls.values()) URL.revokeObjectURL(url);
+      urls.clear();
+    },
+  };
+}
+
+// What a row's status cell holds for each state of its entry; `linkTo`
+// makes a result's link.
+function statusContents(linkTo) {
+  function copying(entry) {
+    const progress = document.createElement('progress');
+    progress.max = 1;
+    progress.value = entry.fraction;
+    progress.setAttribute('aria-label', 'Copying ' + shownName(entry.path));
+    const words = document.createElement('span');
+    words.append('Copying ', progress);
+    return [words];
+  }
+
+  function expanded(entry, row) {
+    row.lastChild.previousSibling.textContent = formatSize(entry.outputSize);
+    const note = document.createElement('div');
+    note.className = 'note';
+    note.textContent = expandedNote(entry);
+    return [linkTo(entry), note];
+  }
+
+  return {
+    waiting: () => ['Waiting'],
+    copying,
+    expanded,
+    refused: refusal,
+    // A file too large for the page was never read: its reason gives the
+    // largest the page copies.
+    unreadable: (entry) => [verdict(entry.tooLarge ? 'Too large for this page:' : 'Could not be read:'),
+      ` ${entry.reason}`],
+    cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
+  };
+}
+
 // `attentionOnly`: the checkbox "show only the files that need attention".
 // The rows it leaves are made already, so while it is checked no group is.
+// Returns { firstRow(state) }, for the summary's counts.
 export function showRows(store, { table, attentionOnly }) {
   const rows = new Map();     // entry → its row (a tr)
   const entryOf = new Map();  // row → its entry
-  const urls = new Map();     // entry → the object URL its link was given
   const groupOf = new Map();  // entry → its group
   // Each { body (a tbody), first (its first entry's place among all),
   // entries, made }.
@@ -109,8 +191,9 @@ export function showRows(store, { table, attentionOnly }) {
     return row;
   }
 
+  const links = resultLinks(table, (row) => entryOf.get(row), (entry) => store.markSaved([entry]));
+  const contents = statusContents(links.linkTo);
   const beforeCell = (row) => row.firstChild.nextSibling;
-  const afterCell = (row) => row.lastChild.previousSibling;
   const statusCell = (row) => row.lastChild;
 
   function make(group) {
@@ -167,73 +250,6 @@ export function showRows(store, { table, attentionOnly }) {
     return group;
   }
 
-  // A result's link. Its object URL is made when the link is first pointed
-  // at, focused or clicked, not when the file is done: in Chromium each one
-  // is a call to the browser's own process, which over a thousand small
-  // files would hold up the page's thread more than their copies do. A click's own listener runs before
-  // the browser follows the link, so even a link clicked at once is ready.
-  // Until then it leads to about:blank, which no browser looks up in its
-  // history. Firefox looks up a link to this page ('#') once the page is
-  // idle, and styles again at once every link made while it was busy, in
-  // one long task over tens of thousands of rows.
-  function linkTo(entry) {
-    const link = document.createElement('a');
-    link.href = 'about:blank';
-    link.download = downloadName(entry.outName);
-    link.append('Download ', isolated(link.download));
-    return link;
-  }
-
-  // The entry whose result's link an event reached, that link pointed at
-  // its file; null for any other event.
-  function readyLink(event) {
-    const link = event.target instanceof Element ? event.target.closest('a[download]') : null;
-    const entry = link && entryOf.get(link.closest('tr'));
-    if (!entry || entry.state !== 'expanded') return null;
-    let url = urls.get(entry);
-    if (!url) {
-      url = URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
-      urls.set(entry, url);
-    }
-    link.href = url;
-    return entry;
-  }
-  for (const type of ['pointerover', 'focusin']) table.addEventListener(type, readyLink);
-  table.addEventListener('click', (event) => {
-    const entry = readyLink(event);
-    if (entry) store.markSaved([entry]);
-  });
-
-  function copying(entry) {
-    const progress = document.createElement('progress');
-    progress.max = 1;
-    progress.value = entry.fraction;
-    progress.setAttribute('aria-label', 'Copying ' + shownName(entry.path));
-    const words = document.createElement('span');
-    words.append('Copying ', progress);
-    return [words];
-  }
-
-  function expanded(entry, row) {
-    afterCell(row).textContent = formatSize(entry.outputSize);
-    const note = document.createElement('div');
-    note.className = 'note';
-    note.textContent = expandedNote(entry);
-    return [linkTo(entry), note];
-  }
-
-  const contents = {
-    waiting: () => ['Waiting'],
-    copying,
-    expanded,
-    refused: refusal,
-    // A file too large for the page was never read: its reason gives the
-    // largest the page copies.
-    unreadable: (entry) => [verdict(entry.tooLarge ? 'Too large for this page:' : 'Could not be read:'),
-      ` ${entry.reason}`],
-    cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
-  };
-
   // A row drawn as its entry is now.
   function draw(entry, row) {
     const status = statusCell(row);
@@ -263,8 +279,7 @@ export function showRows(store, { table, attentionOnly }) {
 
   // Every row goes, with the memory its link holds.
   store.events.addEventListener('cleared', () => {
-    for (const url of urls.values()) URL.revokeObjectURL(url);
-    urls.clear();
+    links.clear();
     rows.clear();
     entryOf.clear();
     groupOf.clear();
@@ -274,4 +289,12 @@ export function showRows(store, { table, attentionOnly }) {
     groups.length = 0;
     table.removeAttribute('aria-rowcount');
   });
+
+  return {
+    // The first row of the files a count of the summary counts: those too
+    // large, or those of `state` that are not (every such row is made at
+    // once: they need attention).
+    firstRow: (state) => table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
+      : `tbody tr[data-state="${state}"]:not([data-too-large])`),
+  };
 }

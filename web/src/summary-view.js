@@ -31,10 +31,10 @@ export function summaryParts(figures, locale = undefined) {
 }
 
 // `elements`: summary, announce, runBar, overall, overallWords, cancel,
-// clear, attentionOnly, table (the results), filePicker (where the focus
-// goes from Cancel and Clear).
+// clear, attentionOnly, filePicker (where the focus goes from Cancel and
+// Clear). `firstRow(state)`: the first row a count leads to (rows-view.js's).
 export function showSummary(store, { summary, announce, runBar, overall, overallWords, cancel, clear,
-  attentionOnly, table, filePicker }) {
+  attentionOnly, filePicker }, { firstRow }) {
   let lastAnnounced = 0;
 
   // Each count shows only the files that need attention (those refused,
@@ -43,8 +43,7 @@ export function showSummary(store, { summary, announce, runBar, overall, overall
   function showAttention(state) {
     attentionOnly.checked = true;
     document.body.classList.add('attention-only');
-    const first = table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
-      : `tbody tr[data-state="${state}"]:not([data-too-large])`);
+    const first = firstRow(state);
     if (first) {
       first.tabIndex = -1;
       first.focus();
