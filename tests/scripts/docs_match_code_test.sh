@@ -76,7 +76,8 @@ named() {
   done <<<"$layout_names"
   return 1
 }
-unnamed=$(git ls-files packaging cmake bench | grep -Ev '^[^/]+/[^/]+/' |
+# (find, not git: a source tarball has no repository.)
+unnamed=$(find packaging cmake bench -maxdepth 1 -type f ! -name '.*' | sort |
   while IFS= read -r file; do named "$file" || echo "$file"; done)
 none "files of packaging/, cmake/ and bench/ the Layout leaves unnamed" "$unnamed"
 # A name with a slash is a path (or pattern) from the top, or from the
