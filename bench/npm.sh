@@ -12,10 +12,13 @@
 # built (the web preset), packed and installed with npm install --offline
 # in $BENCH_DIR (default build/bench-npm/), where the work files go too.
 # RUNS (default 5) is hyperfine's number of runs of each command on the
-# large file, SMALL_RUNS (default 3) on the small files.
+# large file, SMALL_RUNS (default 3) on the small files. Writes one record,
+# bench/results/npm-YYYYMMDDTHHMMSSZ.json (bench/record.sh; needs jq).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. bench/record.sh
+record_start
 runs=${RUNS:-5}
 work=${BENCH_DIR:-$root/build/bench-npm}
 rm -rf "$work"
@@ -43,13 +46,23 @@ cmp "$work/native.mid" "$work/node.mid"
 rm -f "$work/node.mid"
 
 cd "$work/install"
-hyperfine --runs "$runs" --export-markdown "$work/large.md" \
+hyperfine --runs "$runs" --export-markdown "$work/large.md" --export-json "$work/large.json" \
   -n native "'$native' '$work/256M.mid' '$work/out.mid'" \
   -n 'node_modules/.bin/smfexpand' "'$bin' '$work/256M.mid' '$work/out.mid'" \
   -n 'npx smfexpand' "npx --offline smfexpand '$work/256M.mid' '$work/out.mid'"
 loop() { echo "for f in '$work'/small/*.mid; do '$1' \"\$f\" '$work/out-small.mid' || exit 1; done"; }
-hyperfine --runs "${SMALL_RUNS:-3}" --export-markdown "$work/small.md" \
+hyperfine --runs "${SMALL_RUNS:-3}" --export-markdown "$work/small.md" --export-json "$work/small.json" \
   -n 'native, 1,000 files' "$(loop "$native")" \
   -n 'node_modules/.bin/smfexpand, 1,000 files' "$(loop "$bin")"
 cat "$work/large.md" "$work/small.md"
 node "$root/bench/npm-api.mjs" "$work"
+cd "$root"
+record_write npm "$(jq -n --argjson large "$(record_times "$work/large.json")" \
+  --argjson small "$(record_times "$work/small.json")" \
+  --slurpfile api "$work/api.json" --argjson runs "$runs" \
+  --argjson small_runs "${SMALL_RUNS:-3}" '
+  {times: {unit: "s",
+           large: {input_bytes: 268435456, runs: $runs, commands: $large},
+           small: {files: 1000, input_bytes: 32768, runs: $small_runs,
+                   commands: $small},
+           api: $api[0]}}')"

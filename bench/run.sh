@@ -8,11 +8,14 @@
 #   - wall time against `dd bs=1M` on a 256 MB file (median of alternating
 #     runs), release build and both static programs
 #   - peak resident memory on 1 MB and 256 MB files, the same three
-# Needs: cmake, g++, GNU time (/usr/bin/time), valgrind, dpkg-dev, musl-dev.
-# Work files go to $BENCH_DIR (default: a temporary folder, removed at the
-# end).
+# Writes one record, bench/results/run-YYYYMMDDTHHMMSSZ.json (bench/record.sh).
+# Needs: cmake, g++, GNU time (/usr/bin/time), valgrind, dpkg-dev, musl-dev,
+# jq. Work files go to $BENCH_DIR (default: a temporary folder, removed at
+# the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/record.sh
+record_start
 
 runs=${RUNS:-7}
 work=${BENCH_DIR:-$(mktemp -d)}
@@ -104,3 +107,17 @@ echo "peak resident memory, 1 MB / 256 MB input:"
 echo "  release preset ${rss_1m} / ${rss_256m} KiB"
 echo "  static (musl) ${static_rss_1m} / ${static_rss_256m} KiB," \
   "static on glibc ${glibc_static_rss_1m} / ${glibc_static_rss_256m} KiB"
+
+record_write run "$(jq -n --argjson runs "$runs" \
+  --argjson file "$(stat -c %s "$work/2.5M.mid")" \
+  --argjson ipb "[$release_ipb, $distribution_ipb, $static_ipb, $glibc_static_ipb]" \
+  --argjson ms "[$tool_ms, $dd_ms, $static_ms, $glibc_static_ms]" \
+  --argjson small "[$rss_1m, $static_rss_1m, $glibc_static_rss_1m]" \
+  --argjson large "[$rss_256m, $static_rss_256m, $glibc_static_rss_256m]" '
+  def builds($v): {release: $v[0], distribution: $v[1], static_musl: $v[2],
+                   static_glibc: $v[3]};
+  def three($v): {release: $v[0], static_musl: $v[1], static_glibc: $v[2]};
+  {instructions_per_byte: ({input_bytes: $file} + builds($ipb)),
+   wall_time_ms: {input_bytes: 268435456, runs: $runs, release: $ms[0],
+                  dd: $ms[1], static_musl: $ms[2], static_glibc: $ms[3]},
+   peak_memory_kib: {"1M": three($small), "256M": three($large)}}')"

@@ -49,15 +49,18 @@
 // --target make_midi; web/ needs `npm ci`). Work files go to
 // build/bench-web/. ONLY=small,large,folder,zip,stalls,memory runs those
 // parts alone. PAGE=OTHER.html measures another build of the page in place
-// of build/web/index.html; BESIDE=OTHER.html measures another build too (an
+// of build/web/index.html (and SEAM_PAGE=OTHER.html in place of
+// build/web/test-page.html, for the stalls); BESIDE=OTHER.html measures another build too (an
 // older one, say), in the same runs, taking turns with this one, for the
-// small and large files and the ZIP.
+// small and large files and the ZIP. Writes one record,
+// bench/results/web-YYYYMMDDTHHMMSSZ.json (bench/record.mjs).
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, linkSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { engines, launchBrowser } from '../web/test/browsers.mjs';
+import { recordStart, writeRecord } from './record.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const { Command, Name } = await import(
@@ -65,6 +68,10 @@ const { Command, Name } = await import(
 const cli = join(root, 'build/release/smfexpand');
 const makeMidi = join(root, 'build/release/bench/make_midi');
 const pagePath = process.env.PAGE ? resolve(process.env.PAGE) : join(root, 'build/web/index.html');
+// The stalls of a folder's run hold half its files back, through the
+// browser tests' seam, which only their page has (web/test/seam.js).
+const seamPagePath = process.env.SEAM_PAGE ? resolve(process.env.SEAM_PAGE)
+  : join(root, 'build/web/test-page.html');
 const work = join(root, 'build/bench-web');
 const smallCount = Number(process.env.SMALL_FILES || 1000);
 const folderCount = Number(process.env.FOLDER_FILES || 70000);
@@ -152,6 +159,8 @@ const rounds = Number(process.env.ROUNDS || 5);
 const folderRounds = Number(process.env.FOLDER_ROUNDS || 1);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const results = [];
+// Every figure, for the record.
+const figures = { unit: 's', rounds, folder_rounds: folderRounds, cases: [], chromium: {}, firefox_gaps: [] };
 
 let browser;
 let engine;
@@ -299,6 +308,7 @@ async function compare(what, give, cliRun, times = rounds, measured = pages) {
     console.log(`${row[0]}, ${row[1]}: page ${row[2].toFixed(2)} s (its own ${row[5].toFixed(2)} s), ` +
       `CLI ${row[3].toFixed(2)} s, ratio ${(row[2] / row[3]).toFixed(2)} (its own ${(row[5] / row[3]).toFixed(2)})`);
     results.push(row);
+    figures.cases.push({ engine, case: row[1], runs: times, page: row[2], own: row[5], cli: row[3] });
   }
 }
 
@@ -317,6 +327,7 @@ async function chromiumOnly() {
     await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
     const zipTime = seconds(start);
     const stall = await page.evaluate(() => window.longestStall);
+    (figures.chromium.zip_large ??= []).push({ page: name, seconds: zipTime, longest_stall_ms: stall });
     console.log(`${beside ? `${name}: ` : ''}"Download all" of the 256 MiB result: ${zipTime.toFixed(2)} s; ` +
       `the page's thread stalled at most ${stall.toFixed(0)} ms`);
     await page.close();
@@ -324,9 +335,9 @@ async function chromiumOnly() {
   if (wanted('stalls')) {
     // The folder: how long the page's thread is held up while its files
     // are taken in (every row made), and by Cancel after.
-    const page = await openPage();
+    const page = await openPage(seamPagePath);
     await watchStalls(page);
-    // Half of the files are let go to the copiers (the page's test seam),
+    // Half of the files are let go to the copiers (the tests' seam),
     // the rest held, so that the run is under way still for Cancel.
     await page.evaluate((pass) => window.dispatchEvent(new CustomEvent('smfexpand-hold', { detail: { pass } })),
       Math.floor(folderCount / 2));
@@ -342,6 +353,8 @@ async function chromiumOnly() {
     await new Promise((done) => setTimeout(done, 500));
     const cancelStall = await page.evaluate(() => window.longestStall);
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('smfexpand-hold')));
+    figures.chromium.folder_dragged = { files: folderCount, first_row: firstRow, every_row: allRows,
+      longest_stall_ms: intakeStall, cancel_stall_ms: cancelStall };
     console.log(`a folder of ${folderCount} files: first row after ${firstRow.toFixed(2)} s, every row ` +
       `after ${allRows.toFixed(2)} s; the page's thread stalled at most ${intakeStall.toFixed(0)} ms ` +
       `taking them in, and ${cancelStall.toFixed(0)} ms at Cancel`);
@@ -374,6 +387,9 @@ async function chromiumOnly() {
       return { browser: told ? window.toldAt - told[0] : 0, page: window.handledAt - window.toldAt,
         after: told ? told[1] - window.handledAt : 0, rest: Math.max(0, ...others) };
     });
+    figures.chromium.folder_button = { first_row: buttonFirst, every_row: buttonAll,
+      browser_before_ms: parts.browser, handler_ms: parts.page, browser_after_ms: parts.after,
+      longest_after_ms: parts.rest };
     console.log(`the same by the folder button: first row after ${buttonFirst.toFixed(2)} s, every row ` +
       `after ${buttonAll.toFixed(2)} s; the page's thread stalled ${parts.browser.toFixed(0)} ms in the ` +
       `browser before the page was told, then ${parts.page.toFixed(0)} ms in the page's handler, then ` +
@@ -391,8 +407,11 @@ async function chromiumOnly() {
     const zipping = process.hrtime.bigint();
     await page.click('#download-all');
     await page.waitForFunction(() => window.zipDone, { timeout: 600000 });
-    console.log(`"Download all" of ${expanded} files: ${seconds(zipping).toFixed(2)} s; the page's thread ` +
-      `stalled at most ${(await page.evaluate(() => window.longestStall)).toFixed(0)} ms`);
+    const zipSeconds = seconds(zipping);
+    const zipStall = await page.evaluate(() => window.longestStall);
+    figures.chromium.zip_folder = { files: expanded, seconds: zipSeconds, longest_stall_ms: zipStall };
+    console.log(`"Download all" of ${expanded} files: ${zipSeconds.toFixed(2)} s; the page's thread ` +
+      `stalled at most ${zipStall.toFixed(0)} ms`);
     await page.close();
   }
   if (wanted('memory')) {
@@ -415,6 +434,7 @@ async function chromiumOnly() {
     await gc();
     await new Promise((done) => setTimeout(done, 2000));
     const cleared = browserMemoryMiB(pid);
+    figures.chromium.memory_mib = { at_load: atLoad, eight_48_mib_results: loaded, after_clear: cleared };
     console.log(`browser memory: ${atLoad.toFixed(0)} MiB at load, ${loaded.toFixed(0)} MiB ` +
       `with eight 48 MiB results, ${cleared.toFixed(0)} MiB after Clear ` +
       `(${(cleared - atLoad).toFixed(0)} MiB above load)`);
@@ -480,6 +500,9 @@ async function firefoxGaps(dir, what) {
   const rest = over.filter((gap) => outside(gap) > 200).sort((a, b) => outside(b) - outside(a));
   const ms = (list) => `${Math.max(0, ...list).toFixed(0)} ms`;
   const parts = rest.slice(0, 10).map((gap) => `${outside(gap).toFixed(0)} ms, held ${held(gap).toFixed(0)}`);
+  figures.firefox_gaps.push({ what, every_row: time, longest_gap_ms: Math.max(0, ...gaps.map(([f, t]) => t - f)),
+    gaps_over_200_ms: over.length, longest_outside_listing_ms: Math.max(0, ...over.map(outside)),
+    outside_over_200_ms: rest.map((gap) => ({ ms: outside(gap), held_ms: held(gap) })) });
   console.log(`firefox, ${what} dragged: every row expanded after ${time.toFixed(2)} s; ` +
     `longest frame gap ${ms(gaps.map(([from, to]) => to - from))}, ${over.length} over 200 ms; ` +
     `outside the browser's listing of a folder, the longest part of a gap ${ms(over.map(outside))}, ` +
@@ -488,6 +511,7 @@ async function firefoxGaps(dir, what) {
   await page.close();
 }
 
+recordStart();
 for (engine of browsers) {
   browser = await launchBrowser(engine, { profile: join(work, `profile-${engine}`),
     chromiumArgs: ['--js-flags=--expose-gc'], protocolTimeout: 900000 });
@@ -523,4 +547,5 @@ for (const [name, what, pageTime, cliTime, times, own] of results) {
   console.log(`| ${name} | ${what} | ${times} | ${pageTime.toFixed(2)} s | ${own.toFixed(2)} s | ` +
     `${cliTime.toFixed(2)} s | ${(pageTime / cliTime).toFixed(2)}× | ${(own / cliTime).toFixed(2)}× |`);
 }
+writeRecord(root, 'web', { page: pagePath.replace(`${root}/`, ''), beside, only, figures });
 if (wanted('large') && !existsSync(join(work, 'out', 'large.mid'))) process.exit(1);

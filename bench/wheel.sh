@@ -12,10 +12,13 @@
 #   - the API, smfexpand.run() from one Python process (for the 1,000
 #     files: one process that calls run() for each);
 # and then the start alone (the usage run), beside `python -c pass`.
-# Needs: hyperfine, python3-venv, cmake, g++ (bench/make_midi). Work files
-# go to build/bench-wheel/.
+# Writes one record, bench/results/wheel-YYYYMMDDTHHMMSSZ.json
+# (bench/record.sh). Needs: hyperfine, jq, python3-venv, cmake, g++
+# (bench/make_midi). Work files go to build/bench-wheel/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/record.sh
+record_start
 dist=$(cd "${1:-dist}" && pwd)
 work=$PWD/build/bench-wheel
 runs=${RUNS:-10}
@@ -42,7 +45,7 @@ echo "256 MiB file: $(stat -c %s "$work/256M.mid") bytes; 1,000 small files: $(d
 
 big=$work/256M.mid
 out=$work/out/big.mid
-hyperfine -N --warmup 2 --runs "$runs" --export-markdown "$work/large.md" \
+hyperfine -N --warmup 2 --runs "$runs" --export-markdown "$work/large.md" --export-json "$work/large.json" \
   -n native "$native $big $out" \
   -n "wheel's smfexpand" "$wheel $big $out" \
   -n "python -m smfexpand" "$python -m smfexpand $big $out" \
@@ -51,7 +54,7 @@ hyperfine -N --warmup 2 --runs "$runs" --export-markdown "$work/large.md" \
 loop() {  # loop COMMAND...: COMMAND SOURCE DEST for each small file
   echo "for f in $work/small/*.mid; do $* \"\$f\" $work/out/small.mid || exit 1; done"
 }
-hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/small.md" \
+hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/small.md" --export-json "$work/small.json" \
   -n native "$(loop "$native")" \
   -n "wheel's smfexpand" "$(loop "$wheel")" \
   -n "python -m smfexpand" "$(loop "$python" -m smfexpand)" \
@@ -59,9 +62,17 @@ hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/small.md" \
 for f in sorted(glob.glob(\"$work/small/*.mid\")):
     if smfexpand.run(f, \"$work/out/small.mid\").code: sys.exit(1)'"
 # The start alone: the usage run (exit 255, so -i), beside Python's own.
-hyperfine -N -i --warmup 5 --runs 100 --export-markdown "$work/start.md" \
+hyperfine -N -i --warmup 5 --runs 100 --export-markdown "$work/start.md" --export-json "$work/start.json" \
   -n native "$native" \
   -n "wheel's smfexpand" "$wheel" \
   -n "python -m smfexpand" "$python -m smfexpand" \
   -n "python -c pass" "$python -c pass"
 cat "$work/large.md" "$work/small.md" "$work/start.md"
+record_write wheel "$(jq -n --argjson large "$(record_times "$work/large.json")" \
+  --argjson small "$(record_times "$work/small.json")" \
+  --argjson start "$(record_times "$work/start.json")" --argjson runs "$runs" '
+  {times: {unit: "s",
+           large: {input_bytes: 268435456, runs: $runs, commands: $large},
+           small: {files: 1000, input_bytes: 4096, runs: $runs,
+                   commands: $small},
+           start: {runs: 100, commands: $start}}}')"

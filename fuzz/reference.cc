@@ -1,6 +1,7 @@
 #include "fuzz/reference.h"
 
 #include <optional>
+#include <utility>
 
 #include "smf/copier.h"
 #include "tests/support/fake_file.h"
@@ -125,6 +126,74 @@ bool is_expanded_body(const std::string &s, std::size_t at, std::size_t end) {
   return at == end;
 }
 
+// How many events of the input track body from `at` to `end` borrow the
+// status of the one before: the bytes the expansion adds to that track.
+std::optional<std::size_t> running_status_events(const std::string &s,
+                                                 std::size_t at,
+                                                 std::size_t end) {
+  std::size_t borrowed = 0;
+  std::uint8_t status = 0;
+  while (at < end) {
+    if (!varlen_at(s, at, end) || at == end) {
+      return std::nullopt;
+    }
+    if (static_cast<std::uint8_t>(s[at]) >= 0x80) {
+      status = static_cast<std::uint8_t>(s[at++]);
+    } else if (status >= 0x80 && status < 0xF0) {
+      ++borrowed;
+    } else {
+      return std::nullopt;
+    }
+    if (status < 0xF0) {
+      at += (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
+      continue;
+    }
+    at += status == 0xFF ? 1 : 0;
+    const std::optional<std::uint32_t> length =
+        at < end ? varlen_at(s, at, end) : std::nullopt;
+    if (!length) {
+      return std::nullopt;
+    }
+    at += *length;
+    status = 0;
+  }
+  return at == end ? std::optional<std::size_t>(borrowed) : std::nullopt;
+}
+
+// Each track length written, held to the bytes its track must have: the
+// input track's bytes and one status byte for each event that borrowed one.
+std::string check_track_lengths(const std::string &input,
+                                const std::string &output) {
+  std::size_t in_at = 14;
+  std::size_t out_at = 14;
+  const std::uint32_t tracks = big_endian_at(output, 10, 2);
+  for (std::uint32_t t = 0; t < tracks; ++t) {
+    const std::size_t in_end = in_at + 8 + big_endian_at(input, in_at + 4, 4);
+    const std::optional<std::size_t> borrowed =
+        running_status_events(input, in_at + 8, in_end);
+    const std::uint32_t written = big_endian_at(output, out_at + 4, 4);
+    if (!borrowed || written != in_end - in_at - 8 + *borrowed) {
+      return "track " + std::to_string(t) + " length " +
+             std::to_string(written) + " is not its track's bytes";
+    }
+    in_at = in_end;
+    out_at += 8 + written;
+  }
+  return "";
+}
+
+// Copies `input` with the copier, through streams in memory.
+std::pair<ResultCode, std::string> run_copier(const std::string &input) {
+  FakeFile source{input};
+  FakeFile dest;
+  std::FILE *in = open_fake(source, "rb", true);
+  std::FILE *out = open_fake(dest, "wb", true);
+  const ResultCode code = copy_midi_file(in, out);
+  std::fclose(in);
+  std::fclose(out);
+  return {code, dest.data};
+}
+
 }  // namespace
 
 Expected expand_in_memory(const std::uint8_t *input, std::size_t size) {
@@ -199,16 +268,24 @@ std::string check_copy(const std::uint8_t *input, std::size_t size,
     }
     at = end;
   }
-  return at == output.size() ? "" : "bytes after the last track";
+  if (at != output.size()) {
+    return "bytes after the last track";
+  }
+  return check_track_lengths(std::string(input, input + size), output);
 }
 
 std::string copy_and_check(const std::uint8_t *input, std::size_t size) {
-  FakeFile source{std::string(input, input + size)};
-  FakeFile dest;
-  std::FILE *in = open_fake(source, "rb", true);
-  std::FILE *out = open_fake(dest, "wb", true);
-  const ResultCode code = copy_midi_file(in, out);
-  std::fclose(in);
-  std::fclose(out);
-  return check_copy(input, size, code, dest.data);
+  const auto [code, copied] = run_copier(std::string(input, input + size));
+  if (std::string wrong = check_copy(input, size, code, copied);
+      !wrong.empty() || code != RESULT_OK) {
+    return wrong;
+  }
+  // A copy has no running status left to expand: copying it again must
+  // give it back unchanged.
+  const auto [again, twice] = run_copier(copied);
+  if (again != RESULT_OK || twice != copied) {
+    return "a second expansion changes the copy (code " +
+           std::to_string(again) + ")";
+  }
+  return "";
 }

@@ -45,7 +45,10 @@ for n in 1 2; do
   (cd "$package" && npm pack --pack-destination "$work/packs/$n" >/dev/null 2>&1)
 done
 cmp "$work/packs/1/$tgz" "$work/packs/2/$tgz" || fail "two packs of one folder differ"
-tar -tvzf "$work/packs/1/$tgz" | grep -q '^-rwxr-xr-x .* package/bin/smfexpand.js$' ||
+# The listing is read whole first: grep -q stops at its match, and tar,
+# still writing, would end on SIGPIPE, which pipefail makes a failure.
+listing=$(tar -tvzf "$work/packs/1/$tgz")
+grep -q '^-rwxr-xr-x .* package/bin/smfexpand.js$' <<<"$listing" ||
   fail "the tarball's bin/smfexpand.js is not executable"
 echo "$tgz: two packs, the same bytes"
 
@@ -53,7 +56,7 @@ echo "$tgz: two packs, the same bytes"
   npm install --offline --no-audit --no-fund "$work/packs/1/$tgz" >/dev/null)
 bin=$work/install/node_modules/.bin/smfexpand
 [ -x "$bin" ] || fail "the installed package gives no $bin"
-head -n 1 "$bin" | grep -qx '#!/usr/bin/env node' || fail "$bin does not start with #!/usr/bin/env node"
+[ "$(head -n 1 "$bin")" = '#!/usr/bin/env node' ] || fail "$bin does not start with #!/usr/bin/env node"
 out=$("$bin" 2>&1) && fail "the command without arguments exited 0"
 [ "$out" = "smfexpand version $version
 usage: smfexpand SOURCE DEST" ] || fail "the command's usage: $out"

@@ -96,6 +96,9 @@ mkdir -p "$dist/../build"
 scratch=$(mktemp -d "$dist/../build/check-dist.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-dist: $*" >&2; exit 1; }
+# A command's output that grep -q looks in is read whole first (<<<): piped,
+# the command could end on SIGPIPE once grep has its match, which pipefail
+# takes for a failure.
 
 # The release's packages, as release.sh took them from cpack
 # (build/dist/packages.tsv: PRESET, ARCH, FILE), by architecture; every
@@ -355,7 +358,7 @@ if grep -n '/tmp/' "$readme"; then
   fail "the source's README.md writes under /tmp"
 fi
 for command in 'apt remove smfexpand' 'dnf remove smfexpand' 'npm uninstall -g smfexpand'; do
-  tr '\n' ' ' <"$readme" | grep -qF "$command" || fail "the source's README.md does not say $command"
+  grep -qF "$command" <<<"$(tr '\n' ' ' <"$readme")" || fail "the source's README.md does not say $command"
 done
 pip_part=$(sed -n '/^### With pip$/,/^### /p' "$readme" | tr '\n' ' ')
 [[ $pip_part == *"python3 -m venv"* ]] && [[ $pip_part != *"with \`--user\`"* ]] ||
@@ -447,10 +450,11 @@ for arch in "${!deb[@]}"; do
   else
     echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
     for p in "$scratch/deb-$arch"/usr/bin/*; do
-      if readelf -d "$p" | grep -q 'NEEDED.*libgcc_s'; then
+      needed=$(readelf -d "$p")
+      if grep -q 'NEEDED.*libgcc_s' <<<"$needed"; then
         echo "$depends" | grep -q libgcc-s1 || fail "$arch: ${p##*/} needs libgcc_s.so.1; Depends: $depends"
       fi
-      if readelf -d "$p" | grep -q 'NEEDED.*libstdc++'; then
+      if grep -q 'NEEDED.*libstdc++' <<<"$needed"; then
         echo "$depends" | grep -q 'libstdc++6 (>= ' || fail "$arch: ${p##*/} needs libstdc++.so.6; Depends: $depends"
       fi
     done
@@ -545,37 +549,46 @@ echo "the npm package passes publint --strict and attw --pack (an ES module alon
 # The notices of what each program links, by the link map of the build that
 # made it (release.sh's list, build/dist/links.txt): every archive is
 # checked, and the failures told together at the end.
-unmet=()
-declare -A maps_of notices_of
-while IFS=$'\t' read -r file program link; do
-  case $file in
-    *-linux.tar.gz) notices=$scratch/${file%.tar.gz}/notices ;;
-    *.deb) notices=$scratch/deb-$(arch_of "$file")/usr/share/doc/smfexpand/notices ;;
-    *.rpm) notices=$scratch/rpm-root/usr/share/doc/smfexpand/notices ;;
-    *.zip) notices=$scratch/${file%.zip}/notices ;;
-    *.html) notices=$dist/$file ;;
-    *.tgz) notices=$scratch/npm/package/notices ;;
-    *.whl) [ -d "$scratch/wheel-$file" ] || unzip -q "$dist/$file" -d "$scratch/wheel-$file"
-      notices=$scratch/wheel-$file/smfexpand-$version.dist-info/licenses/notices ;;
-    *) fail "release.sh lists $file, whose notices this check cannot find" ;;
-  esac
-  node "$here/check-notices.mjs" "$file: $program" "$link" "$notices" || unmet+=("$file ($program)")
-  maps_of[$file]="${maps_of[$file]:-}$link"$'\n'
-  notices_of[$file]=$notices
-done <"$builds/links.txt"
-# Each archive's notice files, exactly those of its programs' links.
-for file in "${!maps_of[@]}"; do
-  case $file in *.html) continue ;; esac
-  mapfile -t maps <<<"${maps_of[$file]%$'\n'}"
-  wanted=$(node "$here/linked-notices.mjs" "${maps[@]}" | LC_ALL=C sort | tr '\n' ' ')
-  case $file in
-    *.rpm) held=$(rpm -qlp "$dist/$file" | sed -n 's|^/usr/share/doc/smfexpand/notices/||p') ;;
-    *) held=$(ls "${notices_of[$file]}" 2>/dev/null || true) ;;
-  esac
-  held=$(LC_ALL=C sort <<<"$held" | grep . | tr '\n' ' ') || true
-  [ "$held" = "$wanted" ] || unmet+=("$file holds the notices ${held:-(none)}, not ${wanted:-(none)}")
-done
-echo "every archive holds the notice files of its programs' links, no more, no fewer"
+# linked_notices LINKS UNPACKED: each archive of LINKS (FILE, PROGRAM,
+# LINK), as unpacked under UNPACKED, checked program by program, and held
+# to exactly the notice files of its programs' links; fails, naming them,
+# if any is not.
+linked_notices() {
+  local links=$1 unpacked=$2 file program link notices unmet=()
+  local -A maps_of notices_of
+  while IFS=$'\t' read -r file program link; do
+    case $file in
+      *-linux.tar.gz) notices=$unpacked/${file%.tar.gz}/notices ;;
+      *.deb) notices=$unpacked/deb-$(arch_of "$file")/usr/share/doc/smfexpand/notices ;;
+      *.rpm) notices=$unpacked/rpm-root/usr/share/doc/smfexpand/notices ;;
+      *.zip) notices=$unpacked/${file%.zip}/notices ;;
+      *.html) notices=$dist/$file ;;
+      *.tgz) notices=$unpacked/npm/package/notices ;;
+      *.whl) [ -d "$unpacked/wheel-$file" ] || unzip -q "$dist/$file" -d "$unpacked/wheel-$file"
+        notices=$unpacked/wheel-$file/smfexpand-$version.dist-info/licenses/notices ;;
+      *) fail "release.sh lists $file, whose notices this check cannot find" ;;
+    esac
+    node "$here/check-notices.mjs" "$file: $program" "$link" "$notices" || unmet+=("$file ($program)")
+    maps_of[$file]="${maps_of[$file]:-}$link"$'\n'
+    notices_of[$file]=$notices
+  done <"$links"
+  local maps wanted held
+  for file in "${!maps_of[@]}"; do
+    case $file in *.html) continue ;; esac
+    mapfile -t maps <<<"${maps_of[$file]%$'\n'}"
+    wanted=$(node "$here/linked-notices.mjs" "${maps[@]}" | LC_ALL=C sort | tr '\n' ' ')
+    case $file in
+      *.rpm) held=$(rpm -qlp "$dist/$file" | sed -n 's|^/usr/share/doc/smfexpand/notices/||p') ;;
+      *) held=$(ls "${notices_of[$file]}" 2>/dev/null || true) ;;
+    esac
+    held=$(LC_ALL=C sort <<<"$held" | grep . | tr '\n' ' ') || true
+    [ "$held" = "$wanted" ] || unmet+=("$file holds the notices ${held:-(none)}, not ${wanted:-(none)}")
+  done
+  ((${#unmet[@]} == 0)) || { echo "the notices of what is linked: ${unmet[*]} (above)" >&2; return 1; }
+  echo "every archive holds the notice files of its programs' links, no more, no fewer"
+}
+notices_held=true
+linked_notices "$builds/links.txt" "$scratch" || notices_held=false
 for file in "$dist"/*-linux.tar.gz "$dist"/*.deb "$dist"/*.rpm "$dist"/*.zip "$dist"/*.html \
   "$dist"/*.tgz "$dist"/*.whl; do
   grep -q "^${file##*/}"$'\t' "$builds/links.txt" ||
@@ -590,9 +603,10 @@ npm ci --no-audit --no-fund --silent --prefix "$validator" >/dev/null
 node "$here/check-sbom.mjs" "$dist" "$version" "$validator" "$builds/links.txt"
 
 # Both checks fail where they must, on faults planted in copies: a notice
-# taken out of the ZIP, an input no rule knows, an SBOM component without a
-# version, a file whose smfexpand-batch the SBOM leaves out, and a file of
-# dist/ that the SBOM does not name.
+# taken out of the ZIP, alone and in the loop over the archives, an input
+# no rule knows, an SBOM component without a version, a file whose
+# smfexpand-batch the SBOM leaves out, and a file of dist/ that the SBOM
+# does not name.
 must_fail() {  # must_fail WHAT EXPECTED COMMAND...: fails, saying EXPECTED
   local what=$1 expected=$2 out
   shift 2
@@ -605,6 +619,12 @@ cp "$scratch/$zip_top"/notices/* "$planted/notices/"
 rm "$planted/notices/mingw-w64.txt"
 must_fail "with no mingw-w64 notice in the ZIP" "mingw-w64 runtime" \
   node "$here/check-notices.mjs" ZIP "$builds/dist-windows/smfexpand.map" "$planted/notices"
+zip_line=$(grep '\.zip'$'\t' "$builds/links.txt")
+mkdir -p "$planted/unpacked/${zip_line%%.zip*}"
+cp -r "$planted/notices" "$planted/unpacked/${zip_line%%.zip*}/"
+printf '%s\n' "$zip_line" >"$planted/links.txt"
+must_fail "over the archives, with no mingw-w64 notice in the ZIP" "notices of what is linked: ${zip_line%%$'\t'*}" \
+  linked_notices "$planted/links.txt" "$planted/unpacked"
 { cat "$builds/dist-windows/smfexpand.map"; echo "LOAD /opt/else/lib/crtx.o"; } >"$planted/unknown.map"
 must_fail "on an unknown input" "/opt/else/lib/crtx.o" \
   node "$here/check-notices.mjs" ZIP "$planted/unknown.map" "$scratch/$zip_top/notices"
@@ -630,7 +650,7 @@ must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.
   node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
-((${#unmet[@]} == 0)) || fail "the notices of what is linked: ${unmet[*]} (above)"
+$notices_held || fail "the notices of what is linked (above)"
 
 # The package managers' manifests, by the pinned validator, on the ZIP
 # unpacked as Scoop unpacks it; then three faults planted in copies.
@@ -707,7 +727,7 @@ for arch in "${!deb[@]}"; do
   doc=$scratch/deb-$arch/usr/share/doc/smfexpand
   grep -qxF "Upstream-Contact: $maintainer" "$doc/copyright" ||
     fail "$arch: the copyright's $(grep Upstream-Contact "$doc/copyright")"
-  zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " ||
+  grep -q "^ -- $maintainer  " <<<"$(zcat "$doc/changelog.gz")" ||
     fail "$arch: the changelog's last entry is not signed by $maintainer"
 done
 [ "$(rpm -qp --qf '%{URL}' "$rpm_file")" = "$homepage" ] ||
@@ -785,7 +805,7 @@ if [ "${SMFEXPAND_PUBLISH:-}" = 1 ]; then
       grep -qF "$placeholder" <<<"$control" &&
         fail "$arch: the package's control names the placeholder $placeholder"
     done
-    rpm -qip --changelog "$rpm_file" | grep -qF "$placeholder" &&
+    grep -qF "$placeholder" <<<"$(rpm -qip --changelog "$rpm_file")" &&
       fail "the RPM names the placeholder $placeholder"
   done <<<"$placeholders"
   echo "a release for publishing: signed, and no placeholder in the packages or the page"

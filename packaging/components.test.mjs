@@ -1,7 +1,8 @@
 // The link readers and the table's matching (components.mjs), on small
 // link maps and traces written here:  node --test packaging/
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { classify, loadTable, readLinkInputs, root, upstreamVersion } from './components.mjs';
@@ -113,4 +114,37 @@ test('a static link of libgcc alone names no libstdc++; of libstdc++, both apart
   assert.deepEqual(ids(libgcc), ['gcc-runtime']);
   assert.deepEqual(ids([...libgcc, ...libstdcxx]), ['gcc-runtime', 'libstdc++']);
   assert.equal(classify(table, libstdcxx).components[0].name, 'GNU C++ library (libstdc++)');
+});
+
+// check-notices.mjs on a static musl program's link: the archive's notices
+// folder, or the web page, must hold musl's notice as notices/ pins it.
+test('check-notices refuses a notice whose text is not the pinned one, and a page without it', () => {
+  const link = file(`CMakeFiles/smfexpand.dir/main.cc.o
+/usr/lib/x86_64-linux-musl/crt1.o
+/usr/lib/x86_64-linux-musl/libc.a(printf.o)
+`);
+  const pinned = readFileSync(join(root, 'notices/musl.txt'), 'utf8');
+  const check = (notices) => spawnSync(process.execPath,
+    [join(root, 'packaging/check-notices.mjs'), 'test', link, notices],
+    { encoding: 'utf8', timeout: 30000, maxBuffer: 1 << 20 });
+  const folder = (text) => {
+    const dir = mkdtempSync(join(scratch, 'notices-'));
+    if (text !== null) writeFileSync(join(dir, 'musl.txt'), text);
+    return dir;
+  };
+  const page = (text) => file(`<!doctype html><footer><pre>${text.replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;').replace(/>/g, '&gt;')}</pre></footer>`);
+  for (const [what, notices, refused] of [
+    ['the pinned text', folder(pinned), null],
+    ['another text', folder(pinned.replace('Permission', 'No permission')), 'the pinned text of notices/musl.txt'],
+    ['no notice', folder(null), 'notices/musl.txt'],
+    ['a page holding it', page(pinned), null],
+    ['a page without it', page('Nothing here.'), 'its text of musl.txt'],
+  ]) {
+    const run = check(notices);
+    assert.equal(run.error, undefined, what);
+    assert.equal(run.status, refused ? 1 : 0, `${what}: ${run.stderr}`);
+    if (refused) assert.match(run.stderr, new RegExp(`lacks ${refused.replace(/[.]/g, '\\.')}`), what);
+    else assert.match(run.stdout, /musl \(MIT\): notices\/musl\.txt held/, what);
+  }
 });

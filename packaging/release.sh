@@ -199,7 +199,8 @@ while IFS=$'\t' read -r -u 3 preset arch wheel; do
         for p in "${program[$preset]}" "${batch[$preset]}"; do
           [ -e "$p" ] || continue
           file "$p"
-          if readelf -d "$p" | grep -q NEEDED; then
+          # (Read whole first: piped, readelf could end on SIGPIPE.)
+          if grep -q NEEDED <<<"$(readelf -d "$p")"; then
             echo "$arch: the static program ${p##*/} needs shared libraries" >&2
             exit 1
           fi

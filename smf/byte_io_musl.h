@@ -9,18 +9,16 @@
 #error "SMFEXPAND_LIBC_MUSL, but the C library's headers are glibc's"
 #endif
 
-// The byte calls of the builds on musl: the web page's (emscripten's C
-// library) and the static Linux programs'. musl's getc_unlocked and
-// putc_unlocked are functions, not macros as in glibc: one call per byte
-// each way cost more than half of the copy's time in the browser, and half
-// as many instructions again natively. These are musl's own inline forms
-// of the two (its internal stdio_impl.h), which touch only the stream's
-// buffer pointers and call the library when the buffer is empty, full, or
-// the byte ends a line of a line-buffered stream; with them, the byte a
-// running status pushes back goes into the buffer it came from. The
-// copier is also handed the streams' buffers themselves, so that an
-// event's data bytes, and whole channel events, go from one into the other
-// at once.
+// The byte calls of the builds on musl: the web page's (emscripten's C library)
+// and the static Linux programs'. musl's getc_unlocked and putc_unlocked are
+// functions, not macros as in glibc, and one call per byte each way would be
+// most of the copy's cost. These are musl's own inline forms of the two (its
+// internal stdio_impl.h), which touch only the stream's buffer pointers and
+// call the library when the buffer is empty, full, or the byte ends a line of a
+// line-buffered stream; with them, the byte a running status pushes back goes
+// into the buffer it came from. The copier is also handed the streams' buffers
+// themselves, so that an event's data bytes, and whole channel events, go from
+// one into the other at once.
 //
 // The leading fields of musl's struct _IO_FILE, as laid out in its
 // stdio_impl.h. Every stream the copier gets is made by the library's
@@ -142,15 +140,14 @@ bool stream_layout_holds() {
 #define SMFEXPAND_LIBRARY_BYTE_CALLS 0
 #endif
 
-// Whether the library's own streams are laid out as MuslStream says, and
-// the byte calls go through it. A static program, and the web page's
-// module, hold their C library, so the build checks that library
-// (cmake/platform.cmake runs stream_layout_holds on it) and each byte need
-// not ask again: the question cost 7% of the instructions. Where the build
-// could not run the check, it is run once as the tool starts, by a dynamic
-// initialiser that runs before main: a constant from then on. Read before that
-// (from another static initialiser), it is still zero, false: the library's own
-// calls, the safe path.
+// Whether the library's own streams are laid out as MuslStream says, and the
+// byte calls go through it. A static program, and the web page's module, hold
+// their C library, so the build checks that library (cmake/platform.cmake runs
+// stream_layout_holds on it) and each byte need not ask again, at a cost in
+// every byte. Where the build could not run the check, it is run once as the
+// tool starts, by a dynamic initialiser that runs before main: a constant from
+// then on. Read before that (from another static initialiser), it is still
+// zero, false: the library's own calls, the safe path.
 #if defined(SMFEXPAND_MUSL_LAYOUT_CHECKED) && !SMFEXPAND_LIBRARY_BYTE_CALLS
 inline constexpr bool kMuslLayoutHolds = true;
 #else

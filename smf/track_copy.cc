@@ -12,11 +12,11 @@ constexpr std::uint32_t kTrackId = 0x4D54726B;  // "MTrk"
 // run ending at the first event boundary past this many bytes.
 constexpr std::uint32_t kBytesPerRun = 16384;
 
-// The channel events that both streams' buffers hold whole go straight
-// from the one into the other (on musl; elsewhere the buffers are not
-// reached and none do): nearly every event of a large file, at a quarter of
-// the instructions of the stream operations, which still copy each event
-// left (the rest, and those that reach a buffer's end).
+// The channel events that both streams' buffers hold whole go straight from the
+// one into the other (on musl; elsewhere the buffers are not reached and none
+// do): nearly every event of a large file, at a fraction of the instructions of
+// the stream operations (bench/results/run-20270104T055629Z.json), which still
+// copy each event left (the rest, and those that reach a buffer's end).
 void copy_buffered_events(std::uint32_t run_end, std::FILE *in, std::FILE *out,
                           TrackState &state) {
   std::size_t readable = 0;

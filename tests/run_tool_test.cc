@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(RunToolEverywhere, HangingProgram,
 TEST(RunToolEverywhere, SpinningProgramIsKilledAtItsProcessorTimeLimit) {
   if (under_wine()) {
     GTEST_SKIP() << "Wine does not enforce a job's processor-time limit: a "
-                    "child given 1 s spun on to its 60 s time limit";
+                    "child given 1 s spun on to its 60 s time limit; only "
+                    "real Windows holds the limit, and "
+                    "ProcessorLimitIsGivenInAJobsUnits the value it is given";
   }
   TempDir dir;
   ToolLimits limits;
@@ -62,6 +64,16 @@ TEST(RunToolEverywhere, SpinningProgramIsKilledAtItsProcessorTimeLimit) {
   EXPECT_EQ(lines_of(run.out, kTextLineEnd),
             std::vector<std::string>{"started"});
   EXPECT_LT(steady_clock::now() - start, seconds(30));
+}
+
+// The value a Windows job is given (run_tool_win32.cc), in 100 ns units:
+// held in every build, Wine's too, though only real Windows enforces it.
+TEST(RunToolEverywhere, ProcessorLimitIsGivenInAJobsUnits) {
+  ToolLimits limits;
+  limits.seconds = 60;
+  EXPECT_EQ(limits.processor_limit_100ns(), 600000000LL);
+  limits.processor_seconds = 1;
+  EXPECT_EQ(limits.processor_limit_100ns(), 10000000LL);
 }
 
 }  // namespace

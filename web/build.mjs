@@ -1,31 +1,40 @@
 // Builds the self-contained page:
-//   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE CONTACT
+//   node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE CONTACT [TEST_HTML]
 // The tool's WebAssembly module (with the module embedded) and the page's
 // modules in src/, each script bundled by esbuild (from NODE_MODULES), are
 // put into index.html, so that the page needs nothing beside it, opened
 // from disk or from any static server; so are the licences of all that it
 // holds, and the version, address and contact (an e-mail address) of the
-// project.
+// project. TEST_HTML, if given, is the same page for the browser tests:
+// its src/seam.js is test/seam.js, the tests' hold on the files given.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [toolJs, outHtml, nodeModules, projectLicense, version, homepage, contact] =
+const [toolJs, outHtml, nodeModules, projectLicense, version, homepage, contact, testHtml] =
   process.argv.slice(2);
 if (!/^\d+\.\d+\.\d+$/.test(version ?? '') || !/^https:\/\//.test(homepage ?? '')
     || !/^[^\s@<>"]+@[^\s@<>"]+$/.test(contact ?? '')) {
-  throw new Error('usage: node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE CONTACT');
+  throw new Error('usage: node build.mjs TOOL_JS OUT_HTML NODE_MODULES LICENSE VERSION HOMEPAGE CONTACT [TEST_HTML]');
 }
 const read = (path) => readFileSync(path, 'utf8');
 const esbuild = createRequire(join(nodeModules, 'package.json'))('esbuild');
 
+// The tests' page takes test/seam.js where the page imports src/seam.js.
+const testSeam = {
+  name: 'test-seam',
+  setup(build) {
+    build.onResolve({ filter: /^\.\/seam\.js$/ }, () => ({ path: join(here, 'test/seam.js') }));
+  },
+};
+
 // A script and the modules it imports, as one classic script.
-function bundle(entry) {
-  const result = esbuild.buildSync({
+async function bundle(entry, plugins = []) {
+  const result = await esbuild.build({
     entryPoints: [join(here, 'src', entry)], bundle: true, format: 'iife',
-    target: ['es2020'], charset: 'utf8', legalComments: 'none', write: false,
+    target: ['es2020'], charset: 'utf8', legalComments: 'none', write: false, plugins,
   });
   return result.outputFiles[0].text;
 }
@@ -58,21 +67,27 @@ for (const [name, text] of notices) {
 const licences = notices.map(([name, text]) => `${name}\n\n${text.trim()}`).join('\n\n----\n\n');
 
 const pieces = {
-  '/*WORKER*/': inline('worker', read(toolJs) + '\n' + bundle('worker.js')),
-  '/*ZIPWORKER*/': inline('zip worker', bundle('zip-worker.js')),
-  '/*WALKWORKER*/': inline('walk worker', bundle('walk-worker.js')),
-  '/*PAGE*/': inline('page', bundle('page.js')),
+  '/*WORKER*/': inline('worker', read(toolJs) + '\n' + await bundle('worker.js')),
+  '/*ZIPWORKER*/': inline('zip worker', await bundle('zip-worker.js')),
+  '/*WALKWORKER*/': inline('walk worker', await bundle('walk-worker.js')),
+  '/*PAGE*/': inline('page', await bundle('page.js')),
   '/*LICENCES*/': escapeHtml(licences),
   '/*VERSION*/': escapeHtml(version),
   '/*HOMEPAGE*/': escapeHtml(homepage),
   '/*CONTACT*/': escapeHtml(contact),
 };
-let html = read(join(here, 'index.html'));
-for (const [mark, text] of Object.entries(pieces)) {
-  if (!html.includes(mark)) {
-    throw new Error(`index.html lacks ${mark}`);
+function page(parts) {
+  let html = read(join(here, 'index.html'));
+  for (const [mark, text] of Object.entries(parts)) {
+    if (!html.includes(mark)) {
+      throw new Error(`index.html lacks ${mark}`);
+    }
+    // A function, so that "$" in the text is taken as it is.
+    html = html.replaceAll(mark, () => text);
   }
-  // A function, so that "$" in the text is taken as it is.
-  html = html.replaceAll(mark, () => text);
+  return html;
 }
-writeFileSync(outHtml, html);
+writeFileSync(outHtml, page(pieces));
+if (testHtml) {
+  writeFileSync(testHtml, page({ ...pieces, '/*PAGE*/': inline('page', await bundle('page.js', [testSeam])) }));
+}

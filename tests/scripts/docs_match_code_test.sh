@@ -7,7 +7,9 @@
 #   value;
 # - its lines on standard output are every line the program's sources print;
 # - its install line names the packages of .ci/run's list (and git and
-#   npm, which CI has or looks for apart).
+#   npm, which CI has or looks for apart);
+# - its Layout names every file at the top of packaging/, cmake/ and bench/
+#   (by name, or by a `*` pattern), and every path it names is there.
 #   docs_match_code_test.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -20,6 +22,16 @@ same() {
     failures=$((failures + 1))
   else
     echo "$1: $(echo "$2" | wc -l), as the code has them"
+  fi
+}
+# none WHAT LIST: LIST, one item a line, must be empty.
+none() {
+  if [ -n "$2" ]; then
+    echo "FAIL: $1:"
+    echo "$2"
+    failures=$((failures + 1))
+  else
+    echo "$1: none"
   fi
 }
 # block WORDS: the lines of the code block that follows the line ending
@@ -50,5 +62,34 @@ same "packages" \
   "$(sed -n '/^apt-get install -y --no-install-recommends git/,/[^\\]$/p' HACKING.md |
     sed 's/apt-get install -y --no-install-recommends//; s/\\$//' | tr ' ' '\n' | grep . | sort)" \
   "$(printf '%s\n' $ci git npm | sort)"
+
+# The names in backquotes of HACKING.md's Layout, one a line.
+layout_names=$(sed -n '/^## Layout/,/^## /p' HACKING.md | tr '\n' ' ' |
+  grep -o '`[^`]*`' | tr -d '`' | sort -u)
+# named FILE: whether the Layout names FILE's name, or a pattern it fits.
+named() {
+  local name pattern
+  name=$(basename "$1")
+  while IFS= read -r pattern; do
+    # shellcheck disable=SC2053 # the pattern is matched as a pattern
+    [[ $name == $pattern ]] && return 0
+  done <<<"$layout_names"
+  return 1
+}
+# (find, not git: a source tarball has no repository.)
+unnamed=$(find packaging cmake bench -maxdepth 1 -type f ! -name '.*' | sort |
+  while IFS= read -r file; do named "$file" || echo "$file"; done)
+none "files of packaging/, cmake/ and bench/ the Layout leaves unnamed" "$unnamed"
+# A name with a slash is a path (or pattern) from the top, or from the
+# folder of the item that names it: it must be in the repository (what a
+# build makes, under build/, aside).
+missing=$(sed -n '/^## Layout/,/^## /p' HACKING.md |
+  awk '/^- `[^`]*\/`/ { match($0, /`[^`]*\/`/); folder = substr($0, RSTART + 1, RLENGTH - 2) }
+    { while (match($0, /`[^` ]*\/[^` ]*`/)) { print folder "\t" substr($0, RSTART + 1, RLENGTH - 2); $0 = substr($0, RSTART + RLENGTH) } }' |
+  while IFS=$'\t' read -r folder path; do
+    case $path in build/*) continue ;; esac
+    compgen -G "$path" >/dev/null || compgen -G "$folder$path" >/dev/null || echo "$path"
+  done | sort -u)
+none "paths the Layout names that are not there" "$missing"
 
 [ "$failures" = 0 ] || exit 1

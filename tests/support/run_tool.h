@@ -26,6 +26,11 @@ struct ToolLimits {
   int processor_limit() const {
     return processor_seconds > 0 ? processor_seconds : seconds;
   }
+  // The same as a Windows job takes it, in units of 100 ns: said here, where
+  // every build's tests hold it, since Wine enforces no such limit.
+  long long processor_limit_100ns() const {
+    return static_cast<long long>(processor_limit()) * 10000000;
+  }
 };
 
 // What a run captures of standard output and error together; more is a

@@ -91,7 +91,7 @@ HANDLE job_for(const ToolLimits &limits) {
                                           JOB_OBJECT_LIMIT_JOB_MEMORY;
   // In units of 100 ns.
   info.BasicLimitInformation.PerJobUserTimeLimit.QuadPart =
-      static_cast<LONGLONG>(limits.processor_limit()) * 10000000;
+      limits.processor_limit_100ns();
   info.JobMemoryLimit = kJobMemoryBytes;
   if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info,
                                sizeof info)) {

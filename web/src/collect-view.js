@@ -14,84 +14,104 @@ const tooLarge = 'The ZIP is too large for the memory this browser gives a page:
 
 const stillToDo = (left) => `${count(left, 'file')} still to do ${left === 1 ? 'is' : 'are'} done`;
 
+// The ZIP of every expanded entry of `store`, in the order given, and the
+// report, made off the page's thread in a worker of `makeZipWorker()`. The
+// files (and the report's lines) go to the worker a slice at a time
+// (`timing` as slicedLoop's): handing tens of thousands over in one
+// message would hold the page's thread. `told(text)` says how it goes,
+// `finished(text)` once, at its end, unless `stop()` came first.
+function zipOf(store, total, { makeZipWorker, timing, told, finished }) {
+  const all = store.entries();
+  const done = [];
+  const lines = [];
+  const worker = makeZipWorker();
+  let over = false;
+  const feed = inBatches({
+    count: all.length,
+    take(i) {
+      const entry = all[i];
+      lines.push(reportLine(store.reportRow(entry)));
+      if (entry.state !== 'expanded') return undefined;
+      done.push(entry);
+      return { name: entry.outName, data: entry.output };
+    },
+    send(files, last) {
+      if (last) files.push({ name: reportName, data: new TextEncoder().encode(reportOf(lines)).buffer });
+      worker.postMessage({ files, end: last });
+    },
+    ...timing,
+  });
+  const stop = () => {
+    over = true;
+    feed.stop();
+    worker.terminate();
+  };
+  const finish = (text) => {
+    stop();
+    finished(text);
+  };
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if (over) return;
+    if (message.kind === 'progress') {
+      told(`Making the ZIP: ${number(Math.min(message.done, total))} of ${count(total, 'file')}…`);
+    } else if (message.kind === 'failed') {
+      finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
+        : `The ZIP could not be made: ${message.message}`);
+    } else {
+      const folder = store.folder();
+      download(message.zip, folder ? zipName(folder) : 'smfexpand-expanded.zip');
+      store.markSaved(done);
+      finish(`The ZIP of ${count(done.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
+    }
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    if (!over) finish(tooLarge);
+  };
+  return { stop };
+}
+
 // `elements`: downloadAll, saveFolder, report, status. `makeZipWorker()`
 // makes the ZIP's worker; `pickFolder()`, where the browser can write into
 // a folder, asks the user for one (showDirectoryPicker's promise).
 // `timing`: how the ZIP's files are handed over a slice at a time (as
 // slicedLoop takes it; the unit tests script it).
-export function collect(run, { downloadAll, saveFolder, report, status },
+export function collect(store, { downloadAll, saveFolder, report, status },
   { makeZipWorker, pickFolder, timing = {} }) {
-  let zipWorker = null;
-  let zipFeed = null;      // what hands the ZIP's worker its files
+  let zipping = null;      // the ZIP being made (zipOf)
   let zipWanted = false;   // "Download all" was pressed during a run
   let saving = false;      // from the moment the folder is asked for
   let saveWanted = null;   // the folder chosen for "Save all" during a run
 
-  function render(figures = run.figures()) {
+  function render(figures = store.figures()) {
     const expanded = figures.expanded > 0;
-    setDisabled(downloadAll, !expanded || zipWorker !== null || zipWanted, status);
+    setDisabled(downloadAll, !expanded || zipping !== null || zipWanted, status);
     setDisabled(saveFolder, !expanded || saving || saveWanted !== null, status);
     setDisabled(report, figures.files === 0, status);
   }
 
-  const reportText = () => reportCsv(run.reportRows());
+  const reportText = () => reportCsv(store.reportRows());
 
-  // "Download all": a ZIP made off the page's thread, of every expanded
-  // file in the order given, and the report. The files (and the report's
-  // lines) go to the ZIP's worker a slice at a time: handing tens of
-  // thousands over in one message held the page's thread.
+  // "Download all" (zipOf).
   function makeZip() {
     zipWanted = false;
-    const all = run.entries();
-    const done = [];
-    const lines = [];
-    const total = run.figures().expanded;
-    const worker = makeZipWorker();
-    zipWorker = worker;
+    const total = store.figures().expanded;
     status.textContent = `Making the ZIP of ${count(total, 'file')}…`;
-    render();
-    const feed = zipFeed = inBatches({
-      count: all.length,
-      take(i) {
-        const entry = all[i];
-        lines.push(reportLine(run.reportRow(entry)));
-        if (entry.state !== 'expanded') return undefined;
-        done.push(entry);
-        return { name: entry.outName, data: entry.output };
+    const zip = zipOf(store, total, {
+      makeZipWorker, timing,
+      told: (text) => {
+        if (zipping === zip) status.textContent = text;
       },
-      send(files, last) {
-        if (last) files.push({ name: reportName, data: new TextEncoder().encode(reportOf(lines)).buffer });
-        worker.postMessage({ files, end: last });
+      finished: (text) => {
+        if (zipping !== zip) return;  // cleared meanwhile
+        zipping = null;
+        status.textContent = text;
+        render();
       },
-      ...timing,
     });
-    const finish = (text) => {
-      feed.stop();
-      worker.terminate();
-      if (zipWorker !== worker) return;  // cleared meanwhile
-      zipWorker = null;
-      status.textContent = text;
-      render();
-    };
-    worker.onmessage = (event) => {
-      const message = event.data;
-      if (zipWorker !== worker) return;
-      if (message.kind === 'progress') {
-        status.textContent = `Making the ZIP: ${number(Math.min(message.done, total))} of ${count(total, 'file')}…`;
-      } else if (message.kind === 'failed') {
-        finish(/memory|allocation|RangeError/i.test(message.message) ? tooLarge
-          : `The ZIP could not be made: ${message.message}`);
-      } else {
-        const folder = run.folder();
-        download(message.zip, folder ? zipName(folder) : 'smfexpand-expanded.zip');
-        run.markSaved(done);
-        finish(`The ZIP of ${count(done.length, 'file')} is ready (${formatSize(message.zip.size)}).`);
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      finish(tooLarge);
-    };
+    zipping = zip;
+    render();
   }
 
   // "Save all into a folder": asks before replacing files of the same
@@ -100,7 +120,7 @@ export function collect(run, { downloadAll, saveFolder, report, status },
     saveWanted = null;
     saving = true;
     render();
-    const done = run.expanded();
+    const done = store.expanded();
     const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
     try {
       const there = await existingNames(directory, files);
@@ -111,7 +131,7 @@ export function collect(run, { downloadAll, saveFolder, report, status },
       status.textContent = `Saving ${count(files.length, 'file')}…`;
       let shown = 0;
       const { saved, failed } = await writeInto(directory, files, (i, n) => {
-        run.markSaved([done[i]]);
+        store.markSaved([done[i]]);
         if (performance.now() - shown > 100) {
           status.textContent = `Saving: ${number(n)} of ${count(files.length, 'file')} saved…`;
           shown = performance.now();
@@ -125,9 +145,9 @@ export function collect(run, { downloadAll, saveFolder, report, status },
   }
 
   downloadAll.addEventListener('click', () => {
-    if (run.busy()) {
+    if (store.busy()) {
       zipWanted = true;
-      status.textContent = `The ZIP will be made when the ${stillToDo(run.left())}.`;
+      status.textContent = `The ZIP will be made when the ${stillToDo(store.left())}.`;
       render();
       return;
     }
@@ -149,9 +169,9 @@ export function collect(run, { downloadAll, saveFolder, report, status },
         return;
       }
       saving = false;
-      if (run.busy()) {
+      if (store.busy()) {
         saveWanted = directory;
-        status.textContent = `The files will be saved when the ${stillToDo(run.left())}.`;
+        status.textContent = `The files will be saved when the ${stillToDo(store.left())}.`;
         render();
         return;
       }
@@ -163,19 +183,18 @@ export function collect(run, { downloadAll, saveFolder, report, status },
     download(new Blob([reportText()], { type: 'text/csv' }), reportName);
   });
 
-  run.events.addEventListener('change', ({ detail: { figures } }) => render(figures));
+  store.events.addEventListener('change', ({ detail: { figures } }) => render(figures));
 
   // What was asked for during the run is done once it is over.
-  run.events.addEventListener('ended', () => {
+  store.events.addEventListener('ended', () => {
     if (zipWanted) makeZip();
     if (saveWanted) saveInto(saveWanted);
   });
 
   // A ZIP being made goes with the results.
-  run.events.addEventListener('cleared', () => {
-    if (zipWorker) zipWorker.terminate();
-    zipFeed?.stop();
-    zipWorker = null;
+  store.events.addEventListener('cleared', () => {
+    zipping?.stop();
+    zipping = null;
     zipWanted = false;
     saveWanted = null;
     status.textContent = '';
@@ -184,7 +203,7 @@ export function collect(run, { downloadAll, saveFolder, report, status },
   // Leaving or reloading the page while results are not saved, or files
   // are still being copied, asks first.
   window.addEventListener('beforeunload', (event) => {
-    if (run.leaveAsks()) {
+    if (store.leaveAsks()) {
       event.preventDefault();
       event.returnValue = '';
     }

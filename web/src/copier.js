@@ -70,13 +70,12 @@ function roomForDest(FS, path, sourceBytes) {
 // the end says the chunks before its own are done, and so are those more
 // than `open` chunks behind the newest. A write into a chunk made into a
 // Blob already (a track longer than that) is kept beside it, and takes
-// its place when the whole is made: cutting a Blob costs a few
-// milliseconds in Chromium, so this stays rare. A byte DEST never had
+// its place when the whole is made: cutting a Blob is slow in Chromium,
+// so this stays rare. A byte DEST never had
 // written (the copier went past it) reads as 0, as in a file.
 // Making a Blob costs about as much for each byte whatever its size, and
-// a little more for each Blob: in Chromium, 256 MiB of results made into
-// Blobs of 64 MiB took 1.31-1.60 s with the copy, of 16 MiB 1.57-1.67 s,
-// of 4 MiB 1.65-2.07 s.
+// a little more for each Blob, so the chunks are large (64 MiB did best of
+// the sizes tried).
 // Returns whole(type), the Blob of all DEST holds.
 const MiB = 1024 * 1024;
 

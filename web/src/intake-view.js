@@ -1,6 +1,6 @@
 // What the user gives the page: files and folders chosen with its buttons,
 // or dropped anywhere on it. Folders are walked (intake.js, walker.js), the
-// count found is shown as it grows, and what was given goes to the run.
+// count found is shown as it grows, and what was given goes to the store.
 import { engineOf } from './engine.js';
 import { fromDrop, fromFiles, fromFolderPicker, newIntake } from './intake.js';
 import { count } from './words.js';
@@ -69,23 +69,23 @@ export function intakeWords(intake, folder,
 
 // `elements`: filePicker, folderPicker, words (what was found), announce.
 // `readHandle(handle, found)` reads a folder's handle (walker.js).
-export function takeIntake(run, { filePicker, folderPicker, words, announce }, { readHandle }) {
+export function takeIntake(store, { filePicker, folderPicker, words, announce }, { readHandle }) {
   let dragDepth = 0;
 
   // What was given: said in words, and the files of `intake` not among
-  // `taken` (those given while it was read) given to the run.
+  // `taken` (those given while it was read) given to the store.
   function give(intake, folder = null, taken = null) {
     const said = intakeWords(intake, folder);
     words.textContent = said;
     announce.textContent = said;
-    run.give(taken ? { ...intake, items: intake.items.filter((item) => !taken.has(item)) } : intake, folder);
+    store.give(taken ? { ...intake, items: intake.items.filter((item) => !taken.has(item)) } : intake, folder);
   }
 
   // A folder read a file at a time (through its handle, or dropped): the
   // count found is shown as it grows. `walk(found, signal)` reads it,
   // telling `found` of each MIDI file as it is taken. With `early` (a
   // walk that finds its files in the order they are to be copied), the
-  // files found are given to the run as the reading goes, every 100 ms,
+  // files found are given to the store as the reading goes, every 100 ms,
   // so the first are copied while the rest are still being read; else
   // they are given once the folder has all been read. Cancel (or Clear)
   // stops the reading, and none of it is taken after.
@@ -96,15 +96,15 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
     let found = 0;
     const stop = new AbortController();
     const abort = () => stop.abort();
-    run.events.addEventListener('stopped', abort);
-    run.events.addEventListener('cleared', abort);
-    run.reading(true);
+    store.events.addEventListener('stopped', abort);
+    store.events.addEventListener('cleared', abort);
+    store.reading(true);
     const taken = new Set();  // the files given while the folder is read
     let batch = [];
     const giveBatch = () => {
       if (!batch.length || stop.signal.aborted) return;
       for (const item of batch) taken.add(item);
-      run.give({ ...newIntake(), items: batch }, folder);
+      store.give({ ...newIntake(), items: batch }, folder);
       batch = [];
     };
     let intake;
@@ -119,8 +119,8 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
         }
       }, stop.signal);
     } finally {
-      run.events.removeEventListener('stopped', abort);
-      run.events.removeEventListener('cleared', abort);
+      store.events.removeEventListener('stopped', abort);
+      store.events.removeEventListener('cleared', abort);
     }
     if (stop.signal.aborted) {
       const said = `${reading} was cancelled: ` + (taken.size
@@ -128,11 +128,11 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
         : 'none of its files were taken.');
       words.textContent = said;
       announce.textContent = said;
-      run.reading(false);
+      store.reading(false);
       return;
     }
     give(intake, folder, taken);
-    run.reading(false);
+    store.reading(false);
   }
 
   filePicker.addEventListener('change', () => {
@@ -143,12 +143,13 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
   // The folder button is a file input in every browser: Chromium's folder
   // picker gives a handle, whose listing leaves out every name it thinks
   // unsafe (see intake.js), where its file input lists them all. Chromium
-  // makes that list on the page's thread before telling the page (about
-  // 15 s for 66,000 files: nothing the page can shorten, or draw in the
-  // meantime; a lost file is worse than a wait), so the words say, as the
-  // button is pressed, that the browser is reading the folder. The page
-  // then takes the list a slice at a time (all at once held the page's
-  // thread half a second more), as a folder read, with Cancel.
+  // makes that list on the page's thread before telling the page (seconds
+  // for a large folder, bench/results/web-20261225T141100Z.json: nothing
+  // the page can shorten, or draw in the meantime; a lost file is worse
+  // than a wait), so the words say, as the button is pressed, that the
+  // browser is reading the folder. The page then takes the list a slice
+  // at a time, as a folder read, with Cancel, so as not to hold its
+  // thread again.
   const waitingWords = 'Waiting for the folder chosen: the browser reads all of it before the page is told'
     + ' (for tens of thousands of files, some seconds)…';
   let before = null;  // the words the button's waiting replaced
@@ -196,7 +197,7 @@ export function takeIntake(run, { filePicker, folderPicker, words, announce }, {
     await readFolder(read.folder, read, true);
   });
 
-  run.events.addEventListener('cleared', () => {
+  store.events.addEventListener('cleared', () => {
     words.textContent = '';
   });
 }

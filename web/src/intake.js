@@ -84,8 +84,8 @@ function readEntries(reader) {
 // A folder as webkitGetAsEntry gives it (Firefox, WebKit), walked on the
 // page's thread: the thread is given back a slice of time at a time
 // (`pause`, slices.js; `timing` as sortInSlices'), since an entry's file
-// may come back at once (Firefox took 70,000 in turn in 650 ms, and drew
-// no frame for up to 238 ms of it).
+// may come back at once, tens of thousands in turn, and Firefox draws no
+// frame meanwhile.
 async function walkEntry(intake, entry, prefix, alone, found, signal, pause, timing) {
   const path = prefix + entry.name;
   if (signal?.aborted) return;

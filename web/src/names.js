@@ -96,6 +96,15 @@ export function outputName(path, taken) {
   return name;
 }
 
+// The output names given so far, each given once (see outputName).
+export function createNameGiver() {
+  const taken = new Set();
+  return {
+    nameFor: (path) => outputName(path, taken),
+    clear: () => taken.clear(),
+  };
+}
+
 // The name a single download carries: the file's own, without its folders.
 export function downloadName(name) {
   return name.slice(name.lastIndexOf('/') + 1);

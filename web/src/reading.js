@@ -1,6 +1,6 @@
 // A file's bytes, read as parts. One read of a large file waits on a single
-// stream from the browser's own process (0.45 s for 256 MiB in Chromium,
-// 0.6 s in Firefox); slices of it read at once took half that. The parts
+// stream from the browser's own process; slices of it read at once take
+// less time, in Chromium and Firefox alike. The parts
 // are kept as they are (the copier reads from them in turn, see
 // copier.js): joining them would copy the file once more.
 const MiB = 1024 * 1024;
@@ -21,14 +21,13 @@ export async function readParts(file, { most = 8, least = 16 * MiB } = {}) {
 // A file's bytes if it holds at most `limit` of them, as the parts its
 // stream gave, else null, read on the page's thread without asking its
 // size: in Chromium a File's first size is a call to the browser's own
-// process (0.4 ms; over a thousand files the page's thread spent more on
+// process (over a thousand files the page's thread would spend more on
 // them than on anything else), and so is posting it to a worker. Its
 // stream is left as soon as it passes `limit`, unless `past()`, asked
 // then, gives the file's size: the whole file is then read (where a stream
 // left early reads on to the end all the same, WebKit's, see pool.js).
 // A file read on is kept as the parts its stream gave, as readParts' are
-// (joining them took WebKit 0.7 s for 256 MiB, against 0.37 s to read
-// them); a small one is joined into one part, a single buffer to hand over
+// (joining them would take WebKit longer than reading them); a small one is joined into one part, a single buffer to hand over
 // that the copier's file system takes as it is.
 export async function readUpTo(file, limit, { past = () => null } = {}) {
   const reader = file.stream().getReader();

@@ -1,10 +1,10 @@
-// The rows of the results table: a row for every entry of the run, made
+// The rows of the results table: a row for every entry of the store, made
 // once its group of rows nears the view (at once, for one that needs
 // attention), and drawn again at each of its entry's changes. It
 // owns the rows (a map from entry to row), their links and the object
-// URLs the links make, and frees them when the run is cleared.
+// URLs the links make, and frees them when the store is cleared.
 import { downloadName, shownName } from './names.js';
-import { needsAttention } from './run.js';
+import { needsAttention } from './verdicts.js';
 import { expandedNote, formatSize } from './words.js';
 
 // The group the next row goes in: a new one every `groupSize` rows (see
@@ -60,26 +60,108 @@ function refusal(entry) {
 // nothing the browser makes for a script's asking either: its cells are
 // found again by their siblings, not through `cells`, and its data-
 // attributes are set, not through `dataset` (each is an object of the
-// browser's own, which in Firefox its cycle collector goes through: 70,000
-// rows held 1,066,794 objects for it to look at, 777,239 without them).
+// browser's own, which in Firefox its cycle collector goes through: over
+// tens of thousands of rows, a good part of what it looks at).
 //
 // And a group's rows are made only once the group comes near the view,
 // but for those that need attention (index.html's rule; what "show only
 // the files that need attention" leaves), which are made at once: until
 // then the group is as tall as its rows will be, about. Every element made
 // is one more for Firefox's cycle collector to look at, and rows made by
-// the tens of thousands while a folder was copied gave it 800,000 to
-// 1,460,000 objects at once, and a pause of 300 to 400 ms; made near the
-// view, none over 22 ms. The table says how many rows it has
+// the tens of thousands while a folder is copied would give it long
+// pauses (bench/results/web-20261226T131600Z.json has the gaps left with
+// rows made near the view). The table says how many rows it has
 // (aria-rowcount), and each row its place (aria-rowindex), so that a
 // screen reader tells of those not yet made.
 
+// The results' links, served by one set of listeners on `table`
+// (`entryOf(row)`: a row's entry; `saved(entry)`: told of a click). A
+// link's object URL is made when it is first pointed at, focused or
+// clicked: in Chromium each is a call to the browser's own process, which
+// over a thousand small files would hold up the page's thread more than
+// their copies do; a click's own listener runs before the browser follows
+// the link. Until then it leads to about:blank, which no browser looks up
+// in its history (Firefox styles again every link to this page, '#', made
+// while it was busy, in one long task over tens of thousands of rows).
+function resultLinks(table, entryOf, saved) {
+  const urls = new Map();     // entry → the object URL its link was given
+  function linkTo(entry) {
+    const link = document.createElement('a');
+    link.href = 'about:blank';
+    link.download = downloadName(entry.outName);
+    link.append('Download ', isolated(link.download));
+    return link;
+  }
+
+  // The entry whose result's link an event reached, that link pointed at
+  // its file; null for any other event.
+  function readyLink(event) {
+    const link = event.target instanceof Element ? event.target.closest('a[download]') : null;
+    const entry = link && entryOf(link.closest('tr'));
+    if (!entry || entry.state !== 'expanded') return null;
+    let url = urls.get(entry);
+    if (!url) {
+      url = URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
+      urls.set(entry, url);
+    }
+    link.href = url;
+    return entry;
+  }
+  for (const type of ['pointerover', 'focusin']) table.addEventListener(type, readyLink);
+  table.addEventListener('click', (event) => {
+    const entry = readyLink(event);
+    if (entry) saved(entry);
+  });
+  return {
+    linkTo,
+    // Every link's object URL goes, with the memory it holds.
+    clear() {
+      for (const url of urls.values()) URL.revokeObjectURL(url);
+      urls.clear();
+    },
+  };
+}
+
+// What a row's status cell holds for each state of its entry; `linkTo`
+// makes a result's link.
+function statusContents(linkTo) {
+  function copying(entry) {
+    const progress = document.createElement('progress');
+    progress.max = 1;
+    progress.value = entry.fraction;
+    progress.setAttribute('aria-label', 'Copying ' + shownName(entry.path));
+    const words = document.createElement('span');
+    words.append('Copying ', progress);
+    return [words];
+  }
+
+  function expanded(entry, row) {
+    row.lastChild.previousSibling.textContent = formatSize(entry.outputSize);
+    const note = document.createElement('div');
+    note.className = 'note';
+    note.textContent = expandedNote(entry);
+    return [linkTo(entry), note];
+  }
+
+  return {
+    waiting: () => ['Waiting'],
+    copying,
+    expanded,
+    refused: refusal,
+    // A file too large for the page was never read: its reason gives the
+    // largest the page copies.
+    unreadable: (entry) => [verdict(entry.tooLarge ? 'Too large for this page:' : 'Could not be read:'),
+      ` ${entry.reason}`],
+    cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
+  };
+}
+
 // `attentionOnly`: the checkbox "show only the files that need attention".
 // The rows it leaves are made already, so while it is checked no group is.
-export function showRows(run, { table, attentionOnly }) {
+// Returns { firstRow(state) }, for the summary's counts.
+export function showRows(store, { table, attentionOnly }) {
   const rows = new Map();     // entry → its row (a tr)
   const entryOf = new Map();  // row → its entry
-  const urls = new Map();     // entry → the object URL its link was given
   const groupOf = new Map();  // entry → its group
   // Each { body (a tbody), first (its first entry's place among all),
   // entries, made }.
@@ -109,8 +191,9 @@ export function showRows(run, { table, attentionOnly }) {
     return row;
   }
 
+  const links = resultLinks(table, (row) => entryOf.get(row), (entry) => store.markSaved([entry]));
+  const contents = statusContents(links.linkTo);
   const beforeCell = (row) => row.firstChild.nextSibling;
-  const afterCell = (row) => row.lastChild.previousSibling;
   const statusCell = (row) => row.lastChild;
 
   function make(group) {
@@ -167,79 +250,11 @@ export function showRows(run, { table, attentionOnly }) {
     return group;
   }
 
-  // A result's link. Its object URL is made when the link is first pointed
-  // at, focused or clicked, not when the file is done: in Chromium each one
-  // is a call to the browser's own process, about a quarter of a
-  // millisecond, which over a thousand small files held up the page's
-  // thread more than their copies did. A click's own listener runs before
-  // the browser follows the link, so even a link clicked at once is ready.
-  // Until then it leads to about:blank, which no browser looks up in its
-  // history. Firefox looks up a link to this page ('#') once the page is
-  // idle, and styles again at once every link made while it was busy:
-  // 321 ms in one go over 20,000 rows, up to 850 ms over 70,000.
-  function linkTo(entry) {
-    const link = document.createElement('a');
-    link.href = 'about:blank';
-    link.download = downloadName(entry.outName);
-    link.append('Download ', isolated(link.download));
-    return link;
-  }
-
-  // The entry whose result's link an event reached, that link pointed at
-  // its file; null for any other event.
-  function readyLink(event) {
-    const link = event.target instanceof Element ? event.target.closest('a[download]') : null;
-    const entry = link && entryOf.get(link.closest('tr'));
-    if (!entry || entry.state !== 'expanded') return null;
-    let url = urls.get(entry);
-    if (!url) {
-      url = URL.createObjectURL(new Blob([entry.output], { type: 'audio/midi' }));
-      urls.set(entry, url);
-    }
-    link.href = url;
-    return entry;
-  }
-  for (const type of ['pointerover', 'focusin']) table.addEventListener(type, readyLink);
-  table.addEventListener('click', (event) => {
-    const entry = readyLink(event);
-    if (entry) run.markSaved([entry]);
-  });
-
-  function copying(entry) {
-    const progress = document.createElement('progress');
-    progress.max = 1;
-    progress.value = entry.fraction;
-    progress.setAttribute('aria-label', 'Copying ' + shownName(entry.path));
-    const words = document.createElement('span');
-    words.append('Copying ', progress);
-    return [words];
-  }
-
-  function expanded(entry, row) {
-    afterCell(row).textContent = formatSize(entry.outputSize);
-    const note = document.createElement('div');
-    note.className = 'note';
-    note.textContent = expandedNote(entry);
-    return [linkTo(entry), note];
-  }
-
-  const contents = {
-    waiting: () => ['Waiting'],
-    copying,
-    expanded,
-    refused: refusal,
-    // A file too large for the page was never read: its reason gives the
-    // largest the page copies.
-    unreadable: (entry) => [verdict(entry.tooLarge ? 'Too large for this page:' : 'Could not be read:'),
-      ` ${entry.reason}`],
-    cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
-  };
-
   // A row drawn as its entry is now.
   function draw(entry, row) {
     const status = statusCell(row);
     if (entry.code !== null) row.setAttribute('data-code', String(entry.code));
-    // The size before, once the copier has told it (see run.js).
+    // The size before, once the copier has told it (see entries.js).
     const before = beforeCell(row);
     if (!before.textContent && entry.size !== null) before.textContent = formatSize(entry.size);
     row.setAttribute('data-state', entry.state);
@@ -248,7 +263,7 @@ export function showRows(run, { table, attentionOnly }) {
     if (entry.state === 'refused' || entry.state === 'unreadable') status.className = 'result refused';
   }
 
-  run.events.addEventListener('entry', ({ detail: { entry, what } }) => {
+  store.events.addEventListener('entry', ({ detail: { entry, what } }) => {
     const group = groupOf.get(entry) ?? place(entry);
     let row = rows.get(entry);
     if (!row && (group.made || needsAttention(entry))) row = rowIn(group, entry);
@@ -263,9 +278,8 @@ export function showRows(run, { table, attentionOnly }) {
   });
 
   // Every row goes, with the memory its link holds.
-  run.events.addEventListener('cleared', () => {
-    for (const url of urls.values()) URL.revokeObjectURL(url);
-    urls.clear();
+  store.events.addEventListener('cleared', () => {
+    links.clear();
     rows.clear();
     entryOf.clear();
     groupOf.clear();
@@ -275,4 +289,12 @@ export function showRows(run, { table, attentionOnly }) {
     groups.length = 0;
     table.removeAttribute('aria-rowcount');
   });
+
+  return {
+    // The first row of the files a count of the summary counts: those too
+    // large, or those of `state` that are not (every such row is made at
+    // once: they need attention).
+    firstRow: (state) => table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
+      : `tbody tr[data-state="${state}"]:not([data-too-large])`),
+  };
 }

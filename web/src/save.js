@@ -26,8 +26,8 @@ export async function existingNames(directory, files) {
 }
 
 // How many files are written at once: one at a time, each file waits on
-// the browser's process (0.9 s a file in Chromium); sixteen at once took
-// 65 ms a file. Eight keeps the open files few.
+// the browser's process (in Chromium); several at once overlap those
+// waits, and eight keeps the open files few.
 export const writtenAtOnce = 8;
 
 // Writes one file, its folders made. A file this made and could not write

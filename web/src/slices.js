@@ -1,10 +1,11 @@
+import { createQueue } from './queue.js';
+
 // Calls `next` once the browser has drawn its next frame, or after 100 ms
 // where it draws none (a page out of view): the turn a loop's next slice
-// waits for. Firefox draws no frame while tasks come one after another:
-// two loops of 12 ms slices, each going on at its next task, drew a frame
-// only every 85 ms, and a chain of tiny tasks (an entry's file, a message)
-// every 51 to 85 ms. Each slice waiting for a frame leaves the browser its
-// turn. A worker draws no frame: there, the next task is the next turn.
+// waits for. Firefox draws no frame while tasks come one after another,
+// whether slices of loops going on at their next tasks or a chain of tiny
+// tasks (an entry's file, a message). Each slice waiting for a frame
+// leaves the browser its turn. A worker draws no frame: there, the next task is the next turn.
 export function nextTurn(next) {
   if (typeof requestAnimationFrame !== 'function') {
     setTimeout(next, 0);
@@ -44,6 +45,20 @@ export function slicedLoop({ more, step, afterSlice = () => {}, sliceMs = 12,
     if (running) return;
     running = true;
     slice();
+  };
+}
+
+// A queue worked a slice at a time: `each(item)` for every item pushed,
+// in order, then `afterSlice()` after each slice; `start()` begins the
+// loop, and does nothing while it runs. `sliced` makes the loop.
+export function slicedQueue({ each, afterSlice, sliced = slicedLoop }) {
+  const queue = createQueue();
+  const start = sliced({ more: () => queue.size > 0, step: () => each(queue.shift()), afterSlice });
+  return {
+    get size() { return queue.size; },
+    push: (item) => queue.push(item),
+    drain: () => queue.drain(),
+    start,
   };
 }
 
@@ -90,8 +105,9 @@ export function pacer({ sliceMs = 12, now = () => performance.now(), later = aft
 // `items` sorted by `key(item)` (a string, in code unit order, stably),
 // a slice of time at a time: the keys read, runs of `run` items sorted
 // alone, then merged in pairs, the thread given back whenever a slice is
-// spent (one sort of 66,000 paths held it 150 ms; a key may be a call
-// into the browser, a dropped entry's name). Timing as pacer's.
+// spent (one sort of tens of thousands of paths would hold it too long;
+// a key may be a call into the browser, a dropped entry's name). Timing
+// as pacer's.
 export async function sortInSlices(items, key, { run = 1024, ...timing } = {}) {
   const order = (x, y) => (x.key < y.key ? -1 : x.key > y.key ? 1 : 0);
   const pause = pacer(timing);

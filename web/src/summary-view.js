@@ -1,6 +1,6 @@
 // The line under the table, the run's bar (its progress, and Cancel), Clear,
 // what a screen reader is told of the run, and "show only the files that
-// need attention". It draws what the run's figures say, and starts no work.
+// need attention". It draws what the store's figures say, and starts no work.
 import { setDisabled } from './controls.js';
 import { count, number, summaryLine } from './words.js';
 
@@ -31,10 +31,10 @@ export function summaryParts(figures, locale = undefined) {
 }
 
 // `elements`: summary, announce, runBar, overall, overallWords, cancel,
-// clear, attentionOnly, table (the results), filePicker (where the focus
-// goes from Cancel and Clear).
-export function showSummary(run, { summary, announce, runBar, overall, overallWords, cancel, clear,
-  attentionOnly, table, filePicker }) {
+// clear, attentionOnly, filePicker (where the focus goes from Cancel and
+// Clear). `firstRow(state)`: the first row a count leads to (rows-view.js's).
+export function showSummary(store, { summary, announce, runBar, overall, overallWords, cancel, clear,
+  attentionOnly, filePicker }, { firstRow }) {
   let lastAnnounced = 0;
 
   // Each count shows only the files that need attention (those refused,
@@ -43,8 +43,7 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   function showAttention(state) {
     attentionOnly.checked = true;
     document.body.classList.add('attention-only');
-    const first = table.querySelector(state === 'tooLarge' ? 'tbody tr[data-too-large]'
-      : `tbody tr[data-state="${state}"]:not([data-too-large])`);
+    const first = firstRow(state);
     if (first) {
       first.tabIndex = -1;
       first.focus();
@@ -58,27 +57,27 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
       button.type = 'button';
       button.className = 'link';
       button.textContent = part.said;
-      button.addEventListener('click', () => (part.action === 'rerun' ? run.rerunCancelled()
+      button.addEventListener('click', () => (part.action === 'rerun' ? store.rerunCancelled()
         : showAttention(part.state)));
       return button;
     });
   }
 
-  run.events.addEventListener('given', ({ detail: { idle } }) => {
+  store.events.addEventListener('given', ({ detail: { idle } }) => {
     if (idle) lastAnnounced = Date.now();
   });
 
   // How the run goes, at a human pace.
-  run.events.addEventListener('entry', ({ detail: { entry, what } }) => {
+  store.events.addEventListener('entry', ({ detail: { entry, what } }) => {
     if (what !== 'state' || !['expanded', 'refused', 'unreadable'].includes(entry.state)) return;
     const now = Date.now();
-    if (run.busy() && now - lastAnnounced >= announceEvery) {
+    if (store.busy() && now - lastAnnounced >= announceEvery) {
       lastAnnounced = now;
       announce.textContent = overallWords.textContent;
     }
   });
 
-  run.events.addEventListener('change', ({ detail: { figures } }) => {
+  store.events.addEventListener('change', ({ detail: { figures } }) => {
     if (figures.files) summary.replaceChildren(...words(figures));
     else summary.replaceChildren();
     // While a folder is read, Cancel stops the reading.
@@ -94,20 +93,20 @@ export function showSummary(run, { summary, announce, runBar, overall, overallWo
   });
 
   // The run is over: told once.
-  run.events.addEventListener('ended', () => {
+  store.events.addEventListener('ended', () => {
     announce.textContent = summary.textContent;
   });
 
-  run.events.addEventListener('cleared', () => {
+  store.events.addEventListener('cleared', () => {
     announce.textContent = 'Cleared.';
   });
 
   // Cancel hides itself: the focus goes on to the file button first.
   cancel.addEventListener('click', () => {
     filePicker.focus();
-    run.cancel();
+    store.cancel();
   });
-  clear.addEventListener('click', () => run.clear());
+  clear.addEventListener('click', () => store.clear());
   attentionOnly.addEventListener('change', () => {
     document.body.classList.toggle('attention-only', attentionOnly.checked);
   });

@@ -1,7 +1,7 @@
 // A folder's handle read off the page's thread. In Chromium each handle
 // met in a folder is freed with work on the thread that made it, all at
-// once in one garbage collection: for 66,000 files, half a second. Here
-// that is the worker's time, not the page's. The files go to the page in
+// once in one garbage collection, long for a large folder. Here that is
+// the worker's time, not the page's. The files go to the page in
 // batches, each with its path.
 import { fromFolderHandle } from './intake.js';
 

@@ -4,8 +4,8 @@
 const KiB = 1024;
 const MiB = 1024 * KiB;
 
-// A formatter is costly to make (tens of microseconds): one is kept for
-// each locale and number of decimals.
+// A formatter is costly to make: one is kept for each locale and number
+// of decimals.
 const formats = new Map();
 
 export function number(value, locale, fractionDigits = 0) {

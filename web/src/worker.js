@@ -35,9 +35,8 @@ function copier(createTool) {
     if (!small) self.postMessage({ kind: 'started' });
     // A large file is read in slices at once, and kept as those parts. A
     // small one is read whole without asking its size: in Firefox a
-    // worker's question waits on the page's thread, and with a folder of
-    // 70,000 files being taken in there, the copies took three times as
-    // long.
+    // worker's question waits on the page's thread, which may be busy
+    // taking a large folder in.
     let bytes = given;
     try {
       if (!bytes) bytes = small ? await file.arrayBuffer() : await readParts(file);
@@ -55,8 +54,8 @@ function copier(createTool) {
       // thousand small files, more than their copies.
       // A result going back as its bytes is a copy of them, an ArrayBuffer;
       // a large one, where little of the room made for it is left over (see
-      // copier.js), is DEST's own buffer instead, as a view of its bytes
-      // (the copy took 0.25 s for 341 MB in WebKit).
+      // copier.js), is DEST's own buffer instead, as a view of its bytes,
+      // so that so large a copy is not made.
       const bytesBack = small || asBytes;
       const { code, lines, output, size } = await run(source, {
         onRead: small ? null

@@ -209,4 +209,31 @@ describe('"Save all into a folder"', () => {
     assert.equal(name, `${'n'.repeat(244 - '-expanded.mid'.length)}-expanded.mid`);
     await page.close();
   });
+
+  test('pressed during a run, saves every file once it is over, and leaving then asks no more', async (t) => {
+    if (!chromium) {
+      t.skip(`${browserName} cannot write into a folder the user chooses`);
+      return;
+    }
+    const { page } = await openPage(serverUrl);
+    await chooseFolder(page);
+    await hold(page, 1);
+    const paths = [join(examples, 'scale.mid'), writeInput('held.mid', readFileSync(join(examples, 'scale.mid')))];
+    await (await page.$('#files')).uploadFile(...paths);
+    await page.waitForFunction(() => document.getElementById('overall-words').textContent === '1 of 2 files');
+    await page.click('#save-folder');
+    assert.equal(await status(page, /will be saved when/), 'The files will be saved when the 1 file still to do is done.');
+    assert.deepEqual(Object.keys(await saved(page)), []);
+    await release(page);
+    assert.match(await status(page, /^Saved/), /^Saved 2 files into “chosen-\d+”\.$/);
+    assert.equal(await page.evaluate(() => window.asked), 1);
+    const files = await saved(page);
+    assert.deepEqual(Object.keys(files).sort(), ['held-expanded.mid', 'scale-expanded.mid']);
+    for (const [i, name] of ['scale-expanded.mid', 'held-expanded.mid'].entries()) {
+      assert.deepEqual(files[name], [...runCli(paths[i], work).bytes], name);
+    }
+    // Every result is saved: leaving loses nothing.
+    assert.equal(await leaveAsks(page), false, 'files saved into a folder count as unsaved');
+    await page.close();
+  });
 });

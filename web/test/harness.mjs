@@ -4,8 +4,8 @@
 // Firefox over WebDriver BiDi, or WebKit over WebDriver, as
 // SMFEXPAND_BROWSER says):
 // what it gives for a file must be what `smfexpand SOURCE DEST` prints,
-// returns and writes for it. Needs the page (build/web/index.html, the
-// `web` preset), and the command-line tool and fixture writer of the
+// returns and writes for it. Needs the tests' page (build/web/test-page.html,
+// the `web` preset's page with the seam of web/test/seam.js), and the command-line tool and fixture writer of the
 // `release` preset; SMFEXPAND_WEB_PAGE, SMFEXPAND_CLI and
 // SMFEXPAND_WRITE_FIXTURES name other ones.
 import { after, afterEach, before, describe, test } from 'node:test';
@@ -20,7 +20,7 @@ import { unzipSync } from 'fflate';
 import { launchBrowser } from './browsers.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/index.html');
+export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/test-page.html');
 export const cli = process.env.SMFEXPAND_CLI || join(root, 'build/release/smfexpand');
 export const writeFixtures = process.env.SMFEXPAND_WRITE_FIXTURES ||
   join(root, 'build/release/tests/helpers/write_fixtures');
@@ -119,6 +119,17 @@ export async function waitForRows(page, count) {
       return rows.length === n && rows.every((row) => states.includes(row.getAttribute('data-state')));
     },
     { timeout: 120000 }, count, finalStates);
+}
+
+// Waits until the run of `count` files given to a fresh page is over, every
+// one of them done, as its bar says ("N of N files", then hidden): for a
+// run whose rows are not all made (those far below the view).
+export async function waitForRunEnd(page, count) {
+  await page.waitForFunction((n) => {
+    const all = new Intl.NumberFormat().format(n);
+    return document.getElementById('run').hidden &&
+      document.getElementById('overall-words').textContent === `${all} of ${all} files`;
+  }, { timeout: 120000 }, count);
 }
 
 // Gives the page `paths` through its file button and waits for every row.
@@ -268,7 +279,7 @@ export const rowsOf = (page) => page.$$eval('#results tbody tr', (all) => all.ma
   download: r.querySelector('a[download]')?.getAttribute('download') ?? null,
 })));
 
-// The page's test seam (docs/web.md): after `pass` more files have gone
+// The tests' seam (seam.js, docs/web.md): after `pass` more files have gone
 // to its workers, the rest are held back, shown as waiting, until
 // released; a run is then under way for as long as the test wants.
 export const hold = (page, pass = 0) => page.evaluate((n) => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, truncateSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  examples, serverUrl, openPage, expand, waitForRows, assertSameAsCli, writeInput,
+  examples, serverUrl, openPage, expand, waitForRows, waitForRunEnd, assertSameAsCli, writeInput,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -80,8 +80,8 @@ describe('problems among many files', () => {
     const paths = Array.from({ length: count }, (_, i) => writeInput(name(i), example()));
     paths[520] = writeInput(name(520), Buffer.from('RIFF....'));
     await (await page.$('#files')).uploadFile(...paths);
-    await page.waitForFunction((n) => document.getElementById('run').hidden &&
-      document.getElementById('results').getAttribute('aria-rowcount') === String(n + 1), { timeout: 120000 }, count);
+    await waitForRunEnd(page, count);
+    assert.equal(await page.$eval('#results', (table) => table.getAttribute('aria-rowcount')), String(count + 1));
     // Name, place (the header is the first) and state of each row made.
     const made = () => page.$$eval('#results tbody tr', (all) => all.map((r) =>
       [r.getAttribute('data-name'), Number(r.getAttribute('aria-rowindex')), r.getAttribute('data-state')]));
@@ -94,6 +94,25 @@ describe('problems among many files', () => {
     assert.equal(rows.length, 201);
     inPlace(rows);
     assert.deepEqual(rows.slice(199).map(([shown]) => shown), [name(199), name(520)]);
+    // Only the files that need attention shown, then every file again, with
+    // the view put (in the same task, as a browser that keeps the view on
+    // what it showed does) on the middle of the group of the file refused:
+    // that group is made without a scroll, each row once.
+    await page.click('#attention-only');
+    // (A frame drawn between, as between any two clicks of a user.)
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await page.evaluate((refused) => {
+      document.getElementById('attention-only').click();
+      const box = document.querySelector(`#results tr[data-name="${refused}"]`).closest('tbody').getBoundingClientRect();
+      window.scrollTo(0, window.scrollY + box.top + box.height / 2 - window.innerHeight / 2);
+    }, name(520));
+    await page.waitForFunction((refused) => !document.querySelector(`#results tr[data-name="${refused}"]`)
+      .closest('tbody').hasAttribute('data-unmade'), { timeout: 10000 }, name(520));
+    rows = await made();
+    inPlace(rows);
+    assert.deepEqual(rows.slice(200).map(([, at]) => at), Array.from({ length: 200 }, (_, i) => 402 + i),
+      'the rows of the group of the file refused, each once');
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.click('#summary button');
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-name')), name(520));
     await page.click('#attention-only');
@@ -105,7 +124,9 @@ describe('problems among many files', () => {
     }, { timeout: 10000 }, name(count - 1));
     rows = await made();
     inPlace(rows);
-    assert.ok(rows.length > 201 && rows.length < count, `${rows.length} rows made`);
+    assert.ok(rows.length > 401 && rows.length < count, `${rows.length} rows made`);
+    const places = rows.map(([, at]) => at);
+    assert.equal(new Set(places).size, places.length, 'a row is made twice');
     assert.deepEqual(rows.slice(-50).map(([shown]) => shown), Array.from({ length: 50 }, (_, i) => name(600 + i)));
     await page.close();
   });

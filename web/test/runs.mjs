@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  examples, serverUrl, openPage, expand, waitForRows, downloadZip, writeInput, rowsOf, hold,
+  examples, serverUrl, openPage, expand, waitForRows, waitForRunEnd, downloadZip, writeInput, rowsOf, hold,
   release, watchProgress,
 } from './harness.mjs';
 import { largeSong } from './midi.mjs';
@@ -117,6 +117,28 @@ describe('a run under way', () => {
     assert.ok(again.every((r) => r.state === 'expanded'), JSON.stringify(again.map((r) => r.state)));
     assert.deepEqual(again.slice(1, 41).map((r) => r.download), many.map((_, i) => `small${i}-expanded.mid`));
     assert.equal(await text(page, 'summary'), '42 expanded, 0 of them unchanged, 0 refused, 252 status bytes added.');
+    await page.close();
+  });
+
+  test('Cancel of a run of more groups than are made, only the files that need attention shown, shows every file cancelled', async () => {
+    const { page } = await openPage(serverUrl);
+    const count = 250;
+    const name = (i) => `c${String(i).padStart(3, '0')}.mid`;
+    const paths = Array.from({ length: count }, (_, i) => writeInput(name(i), example()));
+    await page.click('#attention-only');
+    await hold(page, 1);
+    await (await page.$('#files')).uploadFile(...paths);
+    await page.waitForFunction((n) => document.getElementById('overall-words').textContent === `1 of ${n} files`,
+      { timeout: 120000 }, count);
+    await page.click('#cancel');
+    await waitForRunEnd(page, count);
+    assert.match(await text(page, 'summary'), new RegExp(`^1 expanded, .* ${count - 1} not copied \\(cancelled\\),`));
+    // Every file cancelled has its row, shown, the rows far below the view
+    // among them; the one expanded is not shown.
+    const shown = await page.$$eval('#results tbody tr', (all) => all
+      .filter((r) => getComputedStyle(r).display !== 'none')
+      .map((r) => [r.getAttribute('data-name'), r.getAttribute('data-state'), Number(r.getAttribute('aria-rowindex'))]));
+    assert.deepEqual(shown, Array.from({ length: count - 1 }, (_, i) => [name(i + 1), 'cancelled', i + 3]));
     await page.close();
   });
 });

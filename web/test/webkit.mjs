@@ -141,8 +141,40 @@ class Page {
     await this.$eval(selector, (element) => element.focus());
   }
 
+  // WebKitWebDriver's click returns once the click is sent, not once the
+  // page has taken it, and it aims at where the element was in the last
+  // layout drawn: a page whose scroll is still to settle (a focus moved, a
+  // filter that shortens the page) takes the click elsewhere. So a frame is
+  // let go by first, the click is waited for as the page's own listeners
+  // see it (they, and its default action, have run once a later script
+  // sees it), and a click that reached no control but landed beside the
+  // element is made again. A disabled control takes no click.
   async click(selector) {
-    await (await this.driver.findElement({ css: selector })).click();
+    const element = new Handle(this, await this.driver.findElement({ css: selector }));
+    for (let tries = 0; ; tries++) {
+      const before = await this.evaluate((target) => new Promise((done) => {
+        if (!window.__suiteClicks) {
+          window.__suiteClicks = { count: 0, last: null };
+          addEventListener('click', (event) => {
+            window.__suiteClicks.count += 1;
+            window.__suiteClicks.last = event.target;
+          }, true);
+        }
+        const count = target.disabled ? null : window.__suiteClicks.count;
+        requestAnimationFrame(() => requestAnimationFrame(() => done(count)));
+      }), element);
+      await element.element.click();
+      if (before === null) return;
+      await this.waitForFunction((n) => window.__suiteClicks.count > n, { timeout: 60000 }, before);
+      const missed = await this.evaluate((target) => {
+        const hit = window.__suiteClicks.last;
+        // (A label's click goes on to its control.)
+        if (target.contains(hit) || hit === target.closest('label') || hit === target.control) return null;
+        return hit.closest('button, input, select, a, label, summary') ? 'a control' : 'nothing';
+      }, element);
+      if (!missed) return;
+      if (missed === 'a control' || tries === 2) throw new Error(`the click on ${selector} reached ${missed} else`);
+    }
   }
 
   async press(key) {

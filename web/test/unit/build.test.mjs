@@ -31,3 +31,23 @@ test('the tool\'s script is embedded as it is, even where it reads as a replacem
   assert.ok(worker.startsWith(text + '\n'), worker.slice(0, 200));
   assert.equal(html.split('/*WORKER*/').length, 1, 'a mark was left');
 });
+
+test('the page users get has no test seam; the tests\' page has it, and the rest alike', () => {
+  assert.ok(existsSync(nodeModules), `${nodeModules} is missing: build the web preset first`);
+  const tool = join(work, 'seam-tool.js');
+  writeFileSync(tool, 'var createSmfexpand = () => null;');
+  const out = join(work, 'release.html');
+  const testPage = join(work, 'test-page.html');
+  const run = spawnSync(process.execPath, [join(root, 'web/build.mjs'), tool, out, nodeModules,
+    join(root, 'LICENSE'), '1.2.3', 'https://example.org/smfexpand', 'smfexpand@example.org', testPage],
+  { encoding: 'utf8', timeout: 60000, maxBuffer: 1 << 20, killSignal: 'SIGKILL' });
+  assert.equal(run.status, 0, run.stderr);
+  const release = readFileSync(out, 'utf8');
+  const tests = readFileSync(testPage, 'utf8');
+  assert.doesNotMatch(release, /smfexpand-hold/);
+  assert.match(tests, /smfexpand-hold/);
+  // The two differ only in the page's own script.
+  const withoutPage = (html) => html.replace(/<script>(?:(?!<\/script>)[\s\S])*<\/script>\s*<\/body>/, '');
+  assert.notEqual(withoutPage(release), release, 'the page\'s script was not found');
+  assert.equal(withoutPage(tests), withoutPage(release));
+});

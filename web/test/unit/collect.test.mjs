@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { collect } from '../../src/collect-view.js';
-import { createRun } from '../../src/run.js';
+import { createStore } from '../../src/store.js';
 import { slicedLoop } from '../../src/slices.js';
 
 // The little of the DOM that the view touches.
@@ -29,8 +29,8 @@ test('"Download all" hands the ZIP\'s worker its files a slice at a time, the re
   const clicked = fakeDocument();
   const jobs = [];
   const copier = { add: (job) => jobs.push(job), schedule() {}, pending: () => jobs.length,
-    cancel: () => jobs.splice(0), release() {} };
-  const run = createRun({ copier, largestFile: 1 << 30, frame: (callback) => callback(),
+    cancel: () => jobs.splice(0), endIdleWorkers() {} };
+  const run = createStore({ copier, largestFile: 1 << 30, frame: (callback) => callback(),
     sliced: (options) => slicedLoop({ ...options, sliceMs: 1e9 }) });
   const count = 3000;
   run.give({ items: Array.from({ length: count }, (_, i) => ({ file: { name: `t${i}.mid`, size: 10 },

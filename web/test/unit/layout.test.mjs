@@ -55,10 +55,66 @@ test('views import the store and the helpers, never each other; only page.js wir
     else assert.deepEqual(viewsUsed, [], `${name} imports a view`);
     if (name !== 'page.js') assert.ok(!used.includes('pool.js'), `${name} imports the pool`);
   }
-  for (const name of ['run.js', 'pool.js', 'queue.js', 'slices.js']) {
+  for (const name of ['store.js', 'entries.js', 'figures.js', 'verdicts.js', 'pool.js', 'queue.js', 'slices.js']) {
     assert.doesNotMatch(code(name), /\bdocument\b|\bwindow\b/, `${name} knows the DOM`);
   }
   // page.js is wiring: no function of its own beyond the one that finds
   // an element and the one that makes a worker of an embedded script.
   assert.deepEqual([...code('page.js').matchAll(/\bfunction\b/g)], []);
+});
+
+// Each top-level definition of a module: its first line's name and its
+// length in lines, to the line that closes it at the top level.
+function definitions(name) {
+  const lines = text(name).split('\n');
+  const found = [];
+  for (let i = 0; i < lines.length; i++) {
+    const start = lines[i].match(/^(?:export\s+)?(?:async\s+)?(?:function\*?|const|let|class)\s+(\w+)/);
+    if (!start) continue;
+    let end = i;
+    if (!/;\s*$/.test(lines[i])) {
+      while (end + 1 < lines.length && !/^[})\]]/.test(lines[end + 1])) end++;
+      end++;
+    }
+    found.push({ name: start[1], lines: end - i + 1 });
+  }
+  return found;
+}
+
+test('no module of the page is over 300 lines, and no top-level definition over 150', () => {
+  const long = [];
+  for (const name of modules) {
+    const length = text(name).replace(/\n$/, '').split('\n').length;
+    if (length > 300) long.push(`${name}: ${length} lines`);
+    for (const definition of definitions(name)) {
+      if (definition.lines > 150) long.push(`${name}: ${definition.name}, ${definition.lines} lines`);
+    }
+  }
+  assert.deepEqual(long, []);
+});
+
+test('no view queries another view\'s elements: each finds its own from what it is handed', () => {
+  const views = modules.filter((name) => name.endsWith('-view.js'));
+  // The strings of each call that queries elements, to its closing
+  // parenthesis (a selector may be chosen by a condition).
+  const selectors = (name) => [...text(name).matchAll(/\.(?:querySelector(?:All)?|closest|matches)\(((?:[^()]|\([^()]*\))*)\)/g)]
+    .flatMap((call) => [...call[1].matchAll(/'((?:\\.|[^'\\])*)'|`((?:\\.|[^`\\])*)`/g)].map((m) => m[1] ?? m[2]));
+  // The elements each view makes, by their tags.
+  const made = (name) => new Set([...text(name).matchAll(/createElement\('(\w+)'\)/g)].map((m) => m[1]));
+  const owner = new Map();
+  for (const name of views) for (const tag of made(name)) if (!owner.has(tag)) owner.set(tag, name);
+  const found = [];
+  for (const name of views) {
+    for (const selector of selectors(name)) {
+      for (const [tag, maker] of owner) {
+        if (maker !== name && new RegExp(`(^|[\\s>+~,(])${tag}\\b`).test(selector)) {
+          found.push(`${name} queries ${maker}'s ${tag}: ${selector}`);
+        }
+      }
+    }
+  }
+  assert.deepEqual(found, []);
+  // The check sees what it looks for: the rows' view makes the rows.
+  assert.equal(owner.get('tr'), 'rows-view.js');
+  assert.ok(selectors('rows-view.js').includes('a[download]'));
 });

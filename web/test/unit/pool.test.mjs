@@ -140,20 +140,27 @@ test('idle workers go a moment after the last file, and a file given meanwhile f
   assert.deepEqual(names(made[1]), ['c']);
 });
 
-test('a worker that dies fails its files, is let go, and the next files are copied', async () => {
+test('a worker that dies fails the file it was copying, and those queued behind it go to another', async () => {
   const { pool, made, told, add } = makePool({ size: 1 });
-  add(job('a'), job('b'));
+  add(job('a'), job('b'), unsized('c'));
   await tick();
+  assert.deepEqual(made[0].sent.map((message) => message.file?.name ?? 'bytes'), ['a', 'b', 'bytes']);
   made[0].die();
   assert.equal(made[0].terminated, true);
-  assert.deepEqual(told.filter(([type]) => type === 'failed'), [['failed', 'a', 'died'], ['failed', 'b', 'died']]);
-  assert.equal(pool.pending(), 0);
-  add(job('c'));
+  assert.deepEqual(told.filter(([type]) => type === 'failed'), [['failed', 'a', 'died']]);
+  assert.equal(pool.pending(), 2);
   await tick();
-  assert.equal(made.length, 2, 'the file went to the dead worker');
-  assert.deepEqual(names(made[1]), ['c']);
+  assert.equal(made.length, 2, 'the files went to the dead worker');
+  assert.deepEqual(names(made[1]), ['b', 'bytes'], 'in their order, the unsized one read again');
   done(made[1]);
-  assert.deepEqual(told.at(-2), ['done', 'c', 0]);
+  done(made[1]);
+  assert.deepEqual(told.filter(([type]) => type === 'done').map(([, name]) => name), ['b', 'c']);
+  add(job('d'));
+  await tick();
+  assert.deepEqual(names(made[1]), ['b', 'bytes', 'd']);
+  done(made[1]);
+  assert.deepEqual(told.at(-2), ['done', 'd', 0]);
+  assert.equal(pool.pending(), 0);
 });
 
 test('Cancel gives back every file not done, and stops every worker', async () => {

@@ -96,6 +96,26 @@ test('a file that cannot be written is counted and named, and the rest are saved
   }
 });
 
+test('the files that cannot be written are told in the files\' order, whichever failed first', async () => {
+  // The first file's write fails late, the last one's at once.
+  const chosen = folder('out', 'e-expanded.mid');
+  const get = chosen.getFileHandle.bind(chosen);
+  chosen.getFileHandle = async (part, options) => {
+    const handle = await get(part, options);
+    if (part !== 'a-expanded.mid' || !options?.create) return handle;
+    return { ...handle, createWritable: async () => {
+      await new Promise((done) => setTimeout(done, 20));
+      throw new DOMException('An operation that depends on state failed.', 'InvalidStateError');
+    } };
+  };
+  const result = await writeInto(chosen, ['a', 'b', 'c', 'd', 'e'].map((n) => ({ name: `${n}-expanded.mid`, data: bytes(n) })),
+    () => {}, 8);
+  assert.equal(result.saved, 3);
+  assert.deepEqual(result.failed.map((f) => [f.name, f.error.name]),
+    [['a-expanded.mid', 'InvalidStateError'], ['e-expanded.mid', 'TypeError']]);
+  assert.deepEqual(tree(chosen), { 'b-expanded.mid': 'b', 'c-expanded.mid': 'c', 'd-expanded.mid': 'd' });
+});
+
 test('a file there before that cannot be written again is kept', async () => {
   const chosen = folder('out', null, 'a-expanded.mid');
   chosen.files.set('a-expanded.mid', 'old');

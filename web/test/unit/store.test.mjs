@@ -1,10 +1,11 @@
-// The run, the page's store, with a scripted copier, frames and slices
+// The page's store, with a scripted copier, frames and slices
 // run when the test says: every transition, the events it sends and their
 // order, and Cancel and Clear in the middle of a run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRun } from '../../src/run.js';
+import { createStore } from '../../src/store.js';
 import { slicedLoop } from '../../src/slices.js';
+import { holdingCopier } from '../seam.js';
 
 const MiB = 1024 * 1024;
 const file = (name, size = 82) => ({ name, size });
@@ -23,7 +24,7 @@ function scriptedCopier() {
       copier.cancels += 1;
       return copier.jobs.splice(0);
     },
-    release() { copier.releases += 1; },
+    endIdleWorkers() { copier.releases += 1; },
     // The job of `entry` is done.
     take(entry) {
       const at = copier.jobs.findIndex((job) => job.entry === entry);
@@ -35,14 +36,15 @@ function scriptedCopier() {
 }
 
 // A run whose frames and further slices wait for the test; every event it
-// sends is kept, in order.
-function makeRun({ slice = Infinity } = {}) {
+// sends is kept, in order. `wrap` makes what the run is given of the copier.
+function makeRun({ slice = Infinity, wrap = (copier) => copier } = {}) {
   const copier = scriptedCopier();
+  const given = wrap(copier);
   const frames = [];
   const later = [];
   let clock = 0;
-  const run = createRun({
-    copier, largestFile: 700 * MiB, frame: (callback) => frames.push(callback),
+  const run = createStore({
+    copier: given, largestFile: 700 * MiB, frame: (callback) => frames.push(callback),
     // Each step takes a millisecond of a 12 ms slice: `slice` steps a slice.
     sliced: (options) => slicedLoop({ ...options, sliceMs: Math.min(slice, 1e9),
       now: () => clock++, later: (next) => later.push(next) }),
@@ -57,7 +59,7 @@ function makeRun({ slice = Infinity } = {}) {
     copier.take(entry);
     run.result(entry, { code: 0, lines: [], output: new ArrayBuffer(outputSize), read });
   };
-  return { run, copier, told, frames, later, runFrames, runSlices, done };
+  return { run, copier, given, told, frames, later, runFrames, runSlices, done };
 }
 const types = (told) => told.map((event) => (event.type === 'entry'
   ? `${event.what} ${event.entry.path} ${event.entry.state}` : event.type));
@@ -431,19 +433,19 @@ test('the report has a row for every file given, in order, with what became of i
   assert.match(run.reportRows()[2].reason, /\S/);
 });
 
-test('the test seam holds files back as waiting, still to do, until released', () => {
-  const { run, copier, done } = makeRun();
-  run.hold(1);
+test('the browser tests\' seam holds files back as waiting, still to do, until it lets them all go', () => {
+  const { run, copier, given: seam, done } = makeRun({ wrap: holdingCopier });
+  seam.hold(1);
   run.give(items('a.mid', 'b.mid', 'c.mid'));
   assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['a.mid']);
   assert.deepEqual(run.entries().map((entry) => entry.state), ['waiting', 'waiting', 'waiting']);
   done(run.entries()[0]);
   assert.equal(run.figures().left, 2);
   assert.equal(run.busy(), true);
-  run.release();
+  seam.passAll();
   assert.deepEqual(copier.jobs.map((job) => job.entry.path), ['b.mid', 'c.mid']);
   // Held files are cancelled as the others are.
-  run.hold(0);
+  seam.hold(0);
   run.give(items('d.mid'));
   assert.equal(copier.jobs.length, 2);
   run.cancel();
