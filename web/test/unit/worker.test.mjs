@@ -23,10 +23,19 @@ await import('../../src/worker.js');
 // The tool is made as the worker starts (here it fails: no tool yet).
 await new Promise((done) => setTimeout(done, 0));
 const madeAtStart = made;
+// What the worker posts for one file, up to the answer that ends it
+// (whatever the machine's load makes the tool's start take), and then
+// the turns after it, in which nothing more may come.
+const ending = new Set(['done', 'failed', 'unread']);
 const send = async (data) => {
   posted.length = 0;
   handed.length = 0;
   self.onmessage({ data });
+  const deadline = Date.now() + 60000;
+  while (!posted.some((message) => ending.has(message.kind))) {
+    if (Date.now() > deadline) throw new Error(`no answer to the file within 60 s: ${JSON.stringify(posted)}`);
+    await new Promise((done) => setTimeout(done, 1));
+  }
   for (let i = 0; i < 5; i++) await new Promise((done) => setTimeout(done, 0));
   return posted.splice(0);
 };
