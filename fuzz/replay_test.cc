@@ -1,10 +1,9 @@
-// Replays the fuzzer's seeds (the whole-file fixtures) and every input
-// kept in fuzz/regressions through the same check as the fuzzer, as an
-// ordinary test with any compiler.
+// Replays the fuzzer's seeds (the whole-file fixtures), its corpus
+// (fuzz/corpus) and every input kept in fuzz/regressions through the same
+// check as the fuzzer, as an ordinary test with any compiler.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "fuzz/kept_inputs.h"
 #include "fuzz/reference.h"
 #include "tests/support/bytes.h"
 #include "tests/support/fixtures.h"
@@ -32,26 +31,30 @@ TEST(FuzzSeeds, EveryFixtureCopiesAsTheReferenceSays) {
   EXPECT_GT(seeds.size(), 40u);
 }
 
+// The corpus grown from the seeds and minimised (fuzz/README.md): every
+// input copies as the reference says.
+TEST(FuzzCorpus, EveryInputCopiesAsTheReferenceSays) {
+  const KeptInputs corpus =
+      kept_inputs(std::string(SMFEXPAND_FUZZ_DIR) + "/corpus");
+  EXPECT_EQ(corpus.unreadable, std::vector<std::string>{});
+  for (const KeptInput &input : corpus.inputs) {
+    EXPECT_EQ(check(input.bytes), "") << input.name;
+  }
+  EXPECT_GT(corpus.inputs.size(), 100u) << "fuzz/corpus is missing";
+}
+
 // Each input kept is named in the folder's README for the fault it caught.
 TEST(FuzzRegressions, EveryInputCopiesAsTheReferenceSaysAndIsExplained) {
   const std::string readme =
       read_file(std::string(SMFEXPAND_FUZZ_DIR) + "/README.md").value_or("");
   ASSERT_NE(readme.find("## Regressions"), std::string::npos);
-  const std::filesystem::path fuzz =
-      std::filesystem::u8path(SMFEXPAND_FUZZ_DIR);
-  EXPECT_FALSE(std::filesystem::exists(fuzz / "corpus"))
-      << "a grown corpus stays in the build tree, not in fuzz/";
-  const std::filesystem::path folder = fuzz / "regressions";
-  if (!std::filesystem::exists(folder)) {
-    return;  // none yet: the README says so
-  }
-  for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos)
-        << name << " is not explained in fuzz/README.md";
-    const auto bytes = read_file(entry.path().string());
-    ASSERT_TRUE(bytes.has_value()) << name;
-    EXPECT_EQ(check(*bytes), "") << name;
+  const KeptInputs regressions =
+      kept_inputs(std::string(SMFEXPAND_FUZZ_DIR) + "/regressions");
+  EXPECT_EQ(regressions.unreadable, std::vector<std::string>{});
+  for (const KeptInput &input : regressions.inputs) {
+    EXPECT_NE(readme.find("`" + input.name + "`"), std::string::npos)
+        << input.name << " is not explained in fuzz/README.md";
+    EXPECT_EQ(check(input.bytes), "") << input.name;
   }
 }
 

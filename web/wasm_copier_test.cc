@@ -4,7 +4,8 @@
 // leave the same DEST as the command line does (the few that give the
 // command line another number of arguments, which the page never does, go
 // through the command line's run);
-// every whole-file fixture must give what the in-memory reference gives;
+// every whole-file fixture, and every input of the fuzzer's corpus, must
+// give what the in-memory reference gives;
 // and the C library's streams must be laid out as the byte calls assume
 // (or those calls would be the library's, slower). It runs twice: on the
 // copier as the page has it, and on the copier built with the library's
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "cli/front_end.h"
+#include "fuzz/kept_inputs.h"
 #include "fuzz/reference.h"
 #include "smf/byte_io.h"
 #include "tests/support/bytes.h"
@@ -136,16 +138,32 @@ void run_case(const Case &c) {
   }
 }
 
-// `smfexpand SOURCE DEST` on one fixture, held against the reference.
-void run_fixture(const Fixture &f) {
+// `smfexpand SOURCE DEST` on `bytes`, held against the reference: what is
+// wrong ("" if nothing), and the code.
+std::string run_input(const std::string &bytes, int &code) {
   TempDir dir;
-  write_file(dir.file(kSource), f.bytes);
-  const int code = run_in_process({dir.file(kSource), dir.file(kDest)});
-  const std::string wrong = check_copy(
-      reinterpret_cast<const std::uint8_t *>(f.bytes.data()), f.bytes.size(),
-      static_cast<ResultCode>(code), read_file(dir.file(kDest)).value_or(""));
+  write_file(dir.file(kSource), bytes);
+  code = run_in_process({dir.file(kSource), dir.file(kDest)});
+  return check_copy(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                    bytes.size(), static_cast<ResultCode>(code),
+                    read_file(dir.file(kDest)).value_or(""));
+}
+
+void run_fixture(const Fixture &f) {
+  int code = 0;
+  const std::string wrong = run_input(f.bytes, code);
   if (!wrong.empty() || code != f.code) {
     fail(f.name + ": " + wrong + " (code " + std::to_string(code) + ")");
+  }
+}
+
+// An input of the fuzzer's corpus (fuzz/corpus): as the reference says.
+void run_kept(const KeptInput &input) {
+  int code = 0;
+  const std::string wrong = run_input(input.bytes, code);
+  if (!wrong.empty()) {
+    fail("fuzz/corpus/" + input.name + ": " + wrong + " (code " +
+         std::to_string(code) + ")");
   }
 }
 
@@ -162,13 +180,22 @@ int main() {
   for (const Fixture &f : fixtures) {
     run_fixture(f);
   }
+  const KeptInputs corpus =
+      kept_inputs(std::string(SMFEXPAND_FUZZ_DIR) + "/corpus");
+  for (const KeptInput &input : corpus.inputs) {
+    run_kept(input);
+  }
+  for (const std::string &name : corpus.unreadable) {
+    fail("fuzz/corpus/" + name + ": cannot be read");
+  }
   std::fprintf(stderr,
-               "%zu cases and %zu fixtures in WebAssembly, through the %s "
-               "byte calls: %d failed, %d left out\n",
-               cases.size(), fixtures.size(),
+               "%zu cases, %zu fixtures and %zu inputs of the fuzzer's corpus "
+               "in WebAssembly, through the %s byte calls: %d failed, %d left "
+               "out\n",
+               cases.size(), fixtures.size(), corpus.inputs.size(),
                kMuslLayoutHolds ? "buffered" : "library's", failures, left_out);
   return failures == 0 && cases.size() > 40 && fixtures.size() > 40 &&
-                 left_out < 3
+                 corpus.inputs.size() > 100 && left_out < 3
              ? 0
              : 1;
 }
