@@ -37,6 +37,18 @@ bool has_output(const Item &item) {
   return item.kind == Kind::kFile || item.kind == Kind::kFolder;
 }
 
+// Makes a folder unless it is there, noting it if made.
+bool make_and_note(const Text &path, MadeFolders &made, Text &error) {
+  Text failure;
+  if (make_folder(path, failure)) {
+    made.paths.push_back(path);
+  } else if (!failure.empty()) {
+    error = "cannot make the folder " + shown_name(path) + ": " + failure;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void take_back(MadeFolders &made) {
@@ -59,11 +71,7 @@ bool make_destination(const Text &dest, MadeFolders &made, Text &error) {
   while (!missing.empty()) {
     const Text path = missing.back();
     missing.pop_back();
-    Text failure;
-    if (make_folder(path, failure)) {
-      made.paths.push_back(path);
-    } else if (!failure.empty()) {
-      error = "cannot make the folder " + shown_name(path) + ": " + failure;
+    if (!make_and_note(path, made, error)) {
       return false;
     }
   }
@@ -192,12 +200,7 @@ bool make_folders(const Catalog &catalog, const Text &dest, MadeFolders &made,
     if (item.kind != Kind::kFolder) {
       continue;
     }
-    const Text path = output_path(catalog, item, dest);
-    Text failure;
-    if (make_folder(path, failure)) {
-      made.paths.push_back(path);
-    } else if (!failure.empty()) {
-      error = "cannot make the folder " + shown_name(path) + ": " + failure;
+    if (!make_and_note(output_path(catalog, item, dest), made, error)) {
       return false;
     }
   }
