@@ -505,6 +505,48 @@ batch_runs "amd64 package" "$scratch/deb-amd64/usr/bin/smfexpand-batch" \
 batch_runs RPM "$scratch/rpm-root/usr/bin/smfexpand-batch" \
   "$scratch/deb-amd64/usr/share/doc/smfexpand/examples"
 
+# Each Linux program's hardening is what CHANGELOG.md says: the x86-64 and
+# 64-bit ARM ones position-independent with full RELRO, the 32-bit ARM one
+# static at a fixed address with RELRO; the word "hardened" stays out while
+# any program is not PIE.
+hardening_of() {  # hardening_of PROGRAM: "pie" or "fixed", full RELRO or not
+  local header dynamic
+  header=$(readelf -hlW "$1") dynamic=$(readelf -dW "$1")
+  grep -q 'GNU_RELRO' <<<"$header" || fail "$1 has no RELRO"
+  if grep -q 'Type: *DYN' <<<"$header" && grep -q 'FLAGS_1.*PIE' <<<"$dynamic"; then
+    grep -q 'BIND_NOW\|FLAGS.* NOW' <<<"$dynamic" || fail "$1 is PIE without bind now"
+    echo pie
+  else
+    echo fixed
+  fi
+}
+hardening_said=$(tr '\n' ' ' <"$scratch/smfexpand-$version/CHANGELOG.md" | tr -s ' ')
+any_fixed=
+linux_programs=("$scratch"/deb-*/usr/bin/* "$scratch"/rpm-root/usr/bin/*)
+for top in "${tarball[@]}"; do
+  for name in smfexpand smfexpand-batch; do
+    if [ -f "$scratch/${top%.tar.gz}/$name" ]; then linux_programs+=("$scratch/${top%.tar.gz}/$name"); fi
+  done
+done
+for p in "${linux_programs[@]}"; do
+  case $p in
+    *armv6-linux/* | */deb-armhf/*) want=fixed ;;
+    *) want=pie ;;
+  esac
+  got=$(hardening_of "$p")
+  [ "$got" = "$want" ] || fail "${p#"$scratch"/} is $got, while CHANGELOG.md says $want"
+  if [ "$got" = fixed ]; then any_fixed=$p; fi
+done
+[[ $hardening_said == *"x86-64 and 64-bit ARM programs are position-independent (PIE), with read-only relocations bound at start"* ]] ||
+  fail "CHANGELOG.md does not say the x86-64 and 64-bit ARM programs are PIE with full RELRO"
+if [ -n "$any_fixed" ]; then
+  [[ $hardening_said == *"32-bit ARM one (the ARMv6 tarball's and the armhf package's) is static at a fixed address, with read-only relocations"* ]] ||
+    fail "CHANGELOG.md does not say the 32-bit ARM program is at a fixed address (${any_fixed#"$scratch"/})"
+  grep -qi hardened <<<"$hardening_said" &&
+    fail "CHANGELOG.md calls packages hardened, while ${any_fixed#"$scratch"/} is not PIE"
+fi
+echo "every Linux program's PIE and RELRO: as CHANGELOG.md says"
+
 # The npm package: exactly the files meant, package.json's name and
 # version those of project(), its home the release's, its command the
 # installed package's bin, and the notices of what its programs embed.
