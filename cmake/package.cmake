@@ -193,6 +193,27 @@ endif()
 # back to SOURCE_DATE_EPOCH, but keeps earlier ones, such as a checkout's.
 with_settings(${debian}/changelog ${PROJECT_BINARY_DIR}/changelog)
 with_settings(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright)
+# A static program (the armhf package's) carries musl and GCC's runtime
+# library, whose terms its copyright names, as its notices give them.
+if(SMFEXPAND_STATIC AND SMFEXPAND_LIBC STREQUAL "musl")
+  file(APPEND ${PROJECT_BINARY_DIR}/copyright "
+Files: usr/bin/*
+Copyright: 2005-2020 Rich Felker, et al. (musl)
+           Free Software Foundation, Inc. (libgcc, GCC's runtime library)
+License: Expat and GPL-3+ with GCC-exception-3.1
+Comment: The programs are linked statically with musl (Expat, above) and
+ libgcc (GPL-3+ with the GCC Runtime Library Exception 3.1), whose texts
+ are in /usr/share/doc/smfexpand/notices/musl.txt and
+ /usr/share/doc/smfexpand/notices/gcc-runtime.txt.
+
+License: GPL-3+ with GCC-exception-3.1
+ The GNU General Public License, version 3 or later, with the GCC Runtime
+ Library Exception, version 3.1: both texts are in
+ /usr/share/doc/smfexpand/notices/gcc-runtime.txt. On Debian systems, the
+ GNU General Public License, version 3, is in
+ /usr/share/common-licenses/GPL-3.
+")
+endif()
 add_gzipped(changelog_gz ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})

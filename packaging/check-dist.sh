@@ -446,7 +446,11 @@ for arch in "${!deb[@]}"; do
     [ -n "$same" ] || fail "$arch: no tarball is built as its package's static program ($toolchain)"
     cmp -s "$program" "$scratch/${same%.tar.gz}/smfexpand" ||
       fail "$arch: the package's program is not that of $same"
-    echo "$arch: the static program of $same; no Depends"
+    copyright=$scratch/deb-$arch/usr/share/doc/smfexpand/copyright
+    for part in musl libgcc; do
+      grep -q "($part" "$copyright" || fail "$arch: the static program's copyright names no $part"
+    done
+    echo "$arch: the static program of $same; no Depends; its copyright names musl and libgcc"
   else
     echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
     for p in "$scratch/deb-$arch"/usr/bin/*; do
