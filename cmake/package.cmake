@@ -280,7 +280,9 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
+# RPM has deprecated Group; CPack's spec always writes one, so it says
+# rpm's own value for none.
+set(CPACK_RPM_PACKAGE_GROUP Unspecified)
 set(CPACK_RPM_PACKAGE_SUMMARY "Expand running status in Standard MIDI Files")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Reproducible: the build time and every file's time are SOURCE_DATE_EPOCH,
@@ -289,11 +291,19 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible")
-# The same history as the Debian package's, and the licence marked as one,
-# so that an install without documentation (--excludedocs) keeps it.
+# The same history as the Debian package's, in the RPM's %changelog; the
+# project's LICENSE, where RPM distributions keep licences, marked as one so
+# that an install without documentation (--excludedocs) keeps it, in place
+# of Debian's copyright and changelog.gz (rpm-files.cmake).
 rpm_changelog(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
-set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE COPYONLY)
+set(SMFEXPAND_RPM_LICENSE ${PROJECT_BINARY_DIR}/LICENSE)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/rpm-files.cmake.in
+  ${PROJECT_BINARY_DIR}/rpm-files.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/rpm-files.cmake)
+set(CPACK_RPM_USER_FILELIST
+  "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-  /usr/share/man /usr/share/man/man1)
+  /usr/share/man /usr/share/man/man1 /usr/share/licenses)
 include(CPack)

@@ -29,7 +29,9 @@
 # - the source's README names the version only once, and writes no file
 #   under /tmp; its CHANGELOG tells of every kind of file in dist/; its
 #   entries have plain modes (0644, 0755), writable by their owner alone;
-# - the RPM carries the project's changelog and marks its licence, which an
+# - the RPM carries the project's changelog and marks its LICENSE (under
+#   /usr/share/licenses/, no Debian copyright or changelog.gz, no Group but
+#   rpm's value for none), which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its programs need;
 # - every package of a build that makes smfexpand-batch holds it and its
@@ -414,12 +416,19 @@ rpm_file=$dist/$rpm_name
 changelog=$(rpm -qp --changelog "$rpm_file")
 echo "$changelog" | grep -q "^\* .* - $version-1$" || fail "the RPM's changelog: $changelog"
 echo "$changelog" | grep -qi cpack && fail "the RPM's changelog is CPack's placeholder"
-[ -n "$(rpm -qLp "$rpm_file")" ] || fail "the RPM marks no licence"
+rpm_license=/usr/share/licenses/smfexpand/LICENSE
+[ "$(rpm -qLp "$rpm_file")" = "$rpm_license" ] ||
+  fail "the RPM's licence is $(rpm -qLp "$rpm_file" | tr '\n' ' '), not $rpm_license alone"
+rpm -qlp "$rpm_file" | grep -E '/(changelog\.gz|copyright)$' &&
+  fail "the RPM carries the Debian package's changelog.gz or copyright"
+[ "$(rpm -qp --qf '%{GROUP}' "$rpm_file")" = Unspecified ] ||
+  fail "the RPM's Group is $(rpm -qp --qf '%{GROUP}' "$rpm_file"), not rpm's value for none"
 # Installed without documentation, as containers install, it keeps it.
 rpm --root "$scratch/rpm-root" --initdb
 rpm --root "$scratch/rpm-root" -i --nodeps --noscripts --excludedocs "$rpm_file" 2>/dev/null
 for f in $(rpm -qLp "$rpm_file"); do
   [ -f "$scratch/rpm-root$f" ] || fail "an install with --excludedocs drops the licence $f"
+  cmp -s "$scratch/rpm-root$f" "$here/../LICENSE" || fail "the RPM's $f is not the project's LICENSE"
 done
 echo "the RPM: the project's changelog; licence $(rpm -qLp "$rpm_file"), kept by --excludedocs"
 
