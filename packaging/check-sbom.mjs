@@ -8,9 +8,14 @@
 // keys) and no other, each with its SHA-256; every component must have a
 // version and a licence; and every file that holds programs must name
 // each of them, and no other, as an application, with what is linked into
-// it beside the project's own code.
+// it beside the project's own code; each program that a tarball, .deb,
+// RPM, ZIP or wheel holds, with the SHA-256 of the program as it is in that
+// archive, and, if it is a Windows program, the DLLs it imports (KERNEL32.dll,
+// msvcrt.dll) as libraries the system gives.
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { isAboutTheRelease, sbomName } from './components.mjs';
@@ -64,6 +69,64 @@ for (const name of files) {
   for (const c of inner) {
     if (programs.includes(c.name) && !(c.components ?? []).some((l) => l.type === 'library')) {
       problems.push(`${name}: names nothing linked into ${c.name}`);
+    }
+  }
+}
+// The program PROGRAM as the archive FILE holds it, unpacked as a user
+// would: a tarball's TOP/PROGRAM, a package's /usr/bin/PROGRAM, a ZIP's
+// TOP/PROGRAM.exe, a wheel's scripts/PROGRAM (.exe on Windows).
+const tool = (command, args, input) =>
+  execFileSync(command, args, { input, maxBuffer: 1 << 28, stdio: ['pipe', 'pipe', 'ignore'] });
+function memberOf(members, program, where) {
+  const found = members.filter((m) => m === `${where}${program}` || m === `${where}${program}.exe` ||
+    new RegExp(`^[^/]+/(?:${where})?${program.replace(/[.+-]/g, '\\$&')}(?:\\.exe)?$`).test(m));
+  return found.length === 1 ? found[0] : null;
+}
+function programIn(path, program) {
+  if (/\.deb$/.test(path)) {
+    return tool('tar', ['-xO', `./usr/bin/${program}`], tool('dpkg-deb', ['--fsys-tarfile', path]));
+  }
+  if (/\.rpm$/.test(path)) {
+    return tool('cpio', ['-i', '--quiet', '--to-stdout', `./usr/bin/${program}`], tool('rpm2cpio', [path]));
+  }
+  if (/\.tar\.gz$/.test(path)) {
+    const member = memberOf(tool('tar', ['-tzf', path]).toString().split('\n'), program, '');
+    return member && tool('tar', ['-xzOf', path, member]);
+  }
+  const members = tool('unzip', ['-Z1', path]).toString().split('\n');
+  const member = memberOf(members, program, /\.whl$/.test(path) ? 'scripts/' : '');
+  return member && tool('unzip', ['-p', path, member]);
+}
+function importsOf(bytes, scratchName) {
+  if (bytes.subarray(0, 2).toString('latin1') !== 'MZ') return [];
+  const dir = mkdtempSync(join(tmpdir(), 'check-sbom-'));
+  try {
+    const path = join(dir, scratchName);
+    writeFileSync(path, bytes);
+    const dump = tool('objdump', ['-p', path]).toString();
+    return [...dump.matchAll(/^\s*DLL Name: (\S+)$/gm)].map((m) => m[1]);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+for (const name of files) {
+  if (!/(-linux\.tar\.gz|\.deb|\.rpm|\.zip|\.whl)$/.test(name)) continue;
+  const entry = named.get(name);
+  for (const program of programsOf.get(name) ?? []) {
+    const c = (entry?.components ?? []).find((x) => x.type === 'application' && x.name === program);
+    if (!c) continue;
+    const bytes = programIn(join(dist, name), program);
+    if (!bytes?.length) {
+      problems.push(`${name}: holds no ${program} to check`);
+      continue;
+    }
+    const hash = createHash('sha256').update(bytes).digest('hex');
+    const given = c.hashes?.find((h) => h.alg === 'SHA-256')?.content;
+    if (given !== hash) problems.push(`${name}: ${program}'s SHA-256 ${given}, but the one it holds is ${hash}`);
+    const system = (c.components ?? []).filter((l) => l.type === 'library' &&
+      l.properties?.some((p) => p.name === 'smfexpand:linkage' && p.value.startsWith('shared'))).map((l) => l.name);
+    for (const dll of importsOf(bytes, `${program}.exe`)) {
+      if (!system.includes(dll)) problems.push(`${name}: ${program} imports ${dll}, which it does not name as the system's`);
     }
   }
 }
