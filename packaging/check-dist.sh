@@ -57,7 +57,9 @@
 #   platform's program, taken by pip on that platform alone, and, installed,
 #   giving the native program's results as a command and as an API;
 # - the SBOM is valid CycloneDX and names every file, with each program in
-#   it and what is linked into each (check-sbom.mjs, with the validator
+#   it and what is linked into each, the DLLs Windows gives its programs,
+#   and the SHA-256 of each program as its archive holds it, which a wrong
+#   one planted fails (check-sbom.mjs, with the validator
 #   pinned in packaging/sbom-validator);
 # - the package managers' manifests (dist/manifests/, left out of
 #   SHA256SUMS and the SBOM, which they stand beside): winget's three files
@@ -698,6 +700,20 @@ node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1)
   file.components = file.components.filter((c) => c.name !== "smfexpand-batch");
   fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
 must_fail "on a ZIP without its smfexpand-batch" "$zip_file: names the programs smfexpand, not smfexpand, smfexpand-batch" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+node -e 'const fs = require("fs"); const [from, to, deb] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  const program = bom.components.find((c) => c.name === deb).components[0];
+  program.hashes[0].content = program.hashes[0].content.replace(/^./, (d) => (d === "0" ? "1" : "0"));
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "${deb[amd64]}"
+must_fail "on a wrong hash of the amd64 package's program" "${deb[amd64]}: smfexpand's SHA-256" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  const program = bom.components.find((c) => c.name === zip).components[0];
+  program.components = program.components.filter((c) => c.name !== "KERNEL32.dll");
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
+must_fail "on the ZIP's program without KERNEL32.dll" "imports KERNEL32.dll, which it does not name" \
   node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
 cp "$dist/$sbom" "$planted/dist/$sbom"
 echo extra >"$planted/dist/smfexpand-$version-extra.txt"

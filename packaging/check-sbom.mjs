@@ -12,13 +12,13 @@
 // RPM, ZIP or wheel holds, with the SHA-256 of the program as it is in that
 // archive, and, if it is a Windows program, the DLLs it imports (KERNEL32.dll,
 // msvcrt.dll) as libraries the system gives.
-import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
-import { isAboutTheRelease, sbomName } from './components.mjs';
+import {
+  holdsProgramFiles, importsOf, isAboutTheRelease, programIn, sbomName,
+} from './components.mjs';
 
 const [dist, version, validator, links] = process.argv.slice(2);
 if (!links) {
@@ -72,45 +72,8 @@ for (const name of files) {
     }
   }
 }
-// The program PROGRAM as the archive FILE holds it, unpacked as a user
-// would: a tarball's TOP/PROGRAM, a package's /usr/bin/PROGRAM, a ZIP's
-// TOP/PROGRAM.exe, a wheel's scripts/PROGRAM (.exe on Windows).
-const tool = (command, args, input) =>
-  execFileSync(command, args, { input, maxBuffer: 1 << 28, stdio: ['pipe', 'pipe', 'ignore'] });
-function memberOf(members, program, where) {
-  const found = members.filter((m) => m === `${where}${program}` || m === `${where}${program}.exe` ||
-    new RegExp(`^[^/]+/(?:${where})?${program.replace(/[.+-]/g, '\\$&')}(?:\\.exe)?$`).test(m));
-  return found.length === 1 ? found[0] : null;
-}
-function programIn(path, program) {
-  if (/\.deb$/.test(path)) {
-    return tool('tar', ['-xO', `./usr/bin/${program}`], tool('dpkg-deb', ['--fsys-tarfile', path]));
-  }
-  if (/\.rpm$/.test(path)) {
-    return tool('cpio', ['-i', '--quiet', '--to-stdout', `./usr/bin/${program}`], tool('rpm2cpio', [path]));
-  }
-  if (/\.tar\.gz$/.test(path)) {
-    const member = memberOf(tool('tar', ['-tzf', path]).toString().split('\n'), program, '');
-    return member && tool('tar', ['-xzOf', path, member]);
-  }
-  const members = tool('unzip', ['-Z1', path]).toString().split('\n');
-  const member = memberOf(members, program, /\.whl$/.test(path) ? 'scripts/' : '');
-  return member && tool('unzip', ['-p', path, member]);
-}
-function importsOf(bytes, scratchName) {
-  if (bytes.subarray(0, 2).toString('latin1') !== 'MZ') return [];
-  const dir = mkdtempSync(join(tmpdir(), 'check-sbom-'));
-  try {
-    const path = join(dir, scratchName);
-    writeFileSync(path, bytes);
-    const dump = tool('objdump', ['-p', path]).toString();
-    return [...dump.matchAll(/^\s*DLL Name: (\S+)$/gm)].map((m) => m[1]);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
 for (const name of files) {
-  if (!/(-linux\.tar\.gz|\.deb|\.rpm|\.zip|\.whl)$/.test(name)) continue;
+  if (!holdsProgramFiles(name)) continue;
   const entry = named.get(name);
   for (const program of programsOf.get(name) ?? []) {
     const c = (entry?.components ?? []).find((x) => x.type === 'application' && x.name === program);

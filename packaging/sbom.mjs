@@ -9,13 +9,12 @@
 // the SHA-256 of each program that a tarball, package, ZIP or wheel holds.
 // Reproducible: the one time is SOURCE_DATE_EPOCH's, the serial number is
 // made from the document's content, and no build path is written.
-import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import {
-  classify, describe, isAboutTheRelease, loadTable, readLinkInputs, readNeededLibraries,
-  resolveVersions, sbomName,
+  classify, describe, holdsProgramFiles, importsOf, isAboutTheRelease, loadTable, programIn,
+  readLinkInputs, readNeededLibraries, resolveVersions, sbomName,
 } from './components.mjs';
 
 const [dist, links, version] = process.argv.slice(2);
@@ -45,26 +44,6 @@ function licenses(c) {
 const smfexpandLicences = licenses(table.components.smfexpand);
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
-
-// The archives whose programs are files a user can unpack and check (the
-// page's and the npm package's are WebAssembly inside other files).
-const holdsProgramFiles = (file) => /(-linux\.tar\.gz|\.deb|\.rpm|\.zip|\.whl)$/.test(file);
-
-// The program file its build made beside its LINK map: PROGRAM, or
-// PROGRAM.exe for Windows.
-function builtProgram(link, program) {
-  const found = [program, `${program}.exe`].map((name) => join(dirname(link), name)).find(existsSync);
-  if (!found) throw new Error(`no ${program} beside ${link}`);
-  return found;
-}
-
-// The DLLs a Windows program imports, which Windows itself gives.
-function windowsImports(path) {
-  const bytes = readFileSync(path);
-  if (bytes.subarray(0, 2).toString('latin1') !== 'MZ') return [];
-  const dump = execFileSync('objdump', ['-p', path], { encoding: 'utf8', maxBuffer: 1 << 26 });
-  return [...dump.matchAll(/^\s*DLL Name: (\S+)$/gm)].map((m) => m[1]);
-}
 
 function windowsLibrary(ref, dll) {
   return {
@@ -96,9 +75,10 @@ function inside(file, program, link) {
       .concat(componentsOf(ref, link, needed, 'shared')),
   };
   if (holdsProgramFiles(file)) {
-    const path = builtProgram(link, program);
-    entry.hashes = [{ alg: 'SHA-256', content: sha256(readFileSync(path)) }];
-    entry.components.push(...windowsImports(path).map((dll) => windowsLibrary(ref, dll)));
+    const bytes = programIn(join(dist, file), program);
+    if (!bytes?.length) throw new Error(`${file} holds no ${program}`);
+    entry.hashes = [{ alg: 'SHA-256', content: sha256(bytes) }];
+    entry.components.push(...importsOf(bytes, `${program}.exe`).map((dll) => windowsLibrary(ref, dll)));
   }
   return entry;
 }
