@@ -77,6 +77,8 @@
 #   SMFEXPAND_CONTACT in the environment; else the release's build
 #   settings), are what the .debs, the RPM, their copyright and changelog,
 #   the page's footer and the npm package's package.json name;
+# - a signed release's archives' READMEs name its key's ID and public key,
+#   smfexpand.pub's (an unsigned one's name none);
 # - SHA256SUMS.minisig, where there is one, verifies with smfexpand.pub as
 #   the README says, and a changed SHA256SUMS does not; the README's
 #   commands that check the signature and then the file downloaded against
@@ -816,6 +818,8 @@ grep -qF "<a href=\"mailto:$contact\">" <<<"$footer" || fail "the page's footer 
 echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog), the page's footer and the npm package's homepage"
 
 # The signature, checked as the README tells users to.
+archive_readmes=("$scratch/$zip_top/README.txt")
+for top in "${tarball[@]}"; do archive_readmes+=("$scratch/${top%.tar.gz}/README.md"); done
 if [ -f "$dist/SHA256SUMS.minisig" ]; then
   [ -f "$dist/smfexpand.pub" ] || fail "SHA256SUMS.minisig, but no smfexpand.pub"
   verified=$(cd "$dist" && minisign -Vm SHA256SUMS -p smfexpand.pub) ||
@@ -848,8 +852,22 @@ if [ -f "$dist/SHA256SUMS.minisig" ]; then
   fi
   echo "the README's signature and checksum commands pass with BusyBox's sha256sum on $native, and fail on it changed"
   echo "SHA256SUMS.minisig verifies with smfexpand.pub ($(head -n 1 "$dist/smfexpand.pub" | sed 's/.* //')); a changed SHA256SUMS does not"
+  # Where the user reads: each archive's README names the key's ID and
+  # public key, those of smfexpand.pub.
+  key_id=$(sed -n '1s/^untrusted comment: minisign public key \([0-9A-F]*\)$/\1/p' "$dist/smfexpand.pub")
+  key_line=$(sed -n 2p "$dist/smfexpand.pub")
+  [ -n "$key_id" ] && [ -n "$key_line" ] || fail "smfexpand.pub is not a minisign public key"
+  for readme in "${archive_readmes[@]}"; do
+    said=$(tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' ')
+    [[ $said == *"signed with the minisign key of ID $key_id, whose public key is: $key_line "* ]] ||
+      fail "${readme#"$scratch"/} does not name the key $key_id and its public key, smfexpand.pub's"
+  done
+  echo "the archives' READMEs name the key $key_id and its public key, as smfexpand.pub has them"
 else
   [ ! -e "$dist/smfexpand.pub" ] || fail "smfexpand.pub, but no SHA256SUMS.minisig"
+  for readme in "${archive_readmes[@]}"; do
+    grep -q 'minisign key of ID' "$readme" && fail "${readme#"$scratch"/} names a key, but the release is not signed"
+  done
   [ "${SMFEXPAND_PUBLISH:-}" != 1 ] || fail "a release for publishing, but SHA256SUMS is not signed"
   echo "not signed: dist/ has no SHA256SUMS.minisig"
 fi
