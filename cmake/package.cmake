@@ -193,6 +193,27 @@ endif()
 # back to SOURCE_DATE_EPOCH, but keeps earlier ones, such as a checkout's.
 with_settings(${debian}/changelog ${PROJECT_BINARY_DIR}/changelog)
 with_settings(${debian}/copyright ${PROJECT_BINARY_DIR}/copyright)
+# A static program (the armhf package's) carries musl and GCC's runtime
+# library, whose terms its copyright names, as its notices give them.
+if(SMFEXPAND_STATIC AND SMFEXPAND_LIBC STREQUAL "musl")
+  file(APPEND ${PROJECT_BINARY_DIR}/copyright "
+Files: usr/bin/*
+Copyright: 2005-2020 Rich Felker, et al. (musl)
+           Free Software Foundation, Inc. (libgcc, GCC's runtime library)
+License: Expat and GPL-3+ with GCC-exception-3.1
+Comment: The programs are linked statically with musl (Expat, above) and
+ libgcc (GPL-3+ with the GCC Runtime Library Exception 3.1), whose texts
+ are in /usr/share/doc/smfexpand/notices/musl.txt and
+ /usr/share/doc/smfexpand/notices/gcc-runtime.txt.
+
+License: GPL-3+ with GCC-exception-3.1
+ The GNU General Public License, version 3 or later, with the GCC Runtime
+ Library Exception, version 3.1: both texts are in
+ /usr/share/doc/smfexpand/notices/gcc-runtime.txt. On Debian systems, the
+ GNU General Public License, version 3, is in
+ /usr/share/common-licenses/GPL-3.
+")
+endif()
 add_gzipped(changelog_gz ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -259,7 +280,9 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
+# RPM has deprecated Group; CPack's spec always writes one, so it says
+# rpm's own value for none.
+set(CPACK_RPM_PACKAGE_GROUP Unspecified)
 set(CPACK_RPM_PACKAGE_SUMMARY "Expand running status in Standard MIDI Files")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Reproducible: the build time and every file's time are SOURCE_DATE_EPOCH,
@@ -268,11 +291,19 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible")
-# The same history as the Debian package's, and the licence marked as one,
-# so that an install without documentation (--excludedocs) keeps it.
+# The same history as the Debian package's, in the RPM's %changelog; the
+# project's LICENSE, where RPM distributions keep licences, marked as one so
+# that an install without documentation (--excludedocs) keeps it, in place
+# of Debian's copyright and changelog.gz (rpm-files.cmake).
 rpm_changelog(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
-set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE COPYONLY)
+set(SMFEXPAND_RPM_LICENSE ${PROJECT_BINARY_DIR}/LICENSE)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/rpm-files.cmake.in
+  ${PROJECT_BINARY_DIR}/rpm-files.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/rpm-files.cmake)
+set(CPACK_RPM_USER_FILELIST
+  "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-  /usr/share/man /usr/share/man/man1)
+  /usr/share/man /usr/share/man/man1 /usr/share/licenses)
 include(CPack)

@@ -86,6 +86,17 @@ function(archive_readme out)
     string(APPEND text "${part}")
   endforeach()
 
+  # A signed release's key, where the user reads, to compare with the one
+  # on the project's home page rather than trust the file beside the sums.
+  if(SMFEXPAND_SIGNING_KEY_ID)
+    string(APPEND text "## The release's key\n\n"
+      "This release is signed with the minisign key of ID "
+      "${SMFEXPAND_SIGNING_KEY_ID}, whose public key is:\n\n"
+      "    ${SMFEXPAND_SIGNING_KEY}\n\n"
+      "The project's home page, <${PROJECT_HOMEPAGE_URL}>, names its key: it must\n"
+      "be this one.\n\n")
+  endif()
+
   # "## More": its items ("- " to the next one), each kept when every
   # relative link in it names a file held.
   readme_part("${readme}" "## More" more)

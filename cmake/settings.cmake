@@ -29,6 +29,13 @@ else()
     "The e-mail address that reports, security ones too, go to")
   set(SMFEXPAND_DOWNLOAD_URL "${SMFEXPAND_PLACEHOLDER_DOWNLOAD_URL}" CACHE STRING
     "The folder where the release's files will be, https://...")
+  # A signed release's minisign key (release.sh gives it from the key it
+  # signs with), which the archives' READMEs name; none: not signed.
+  set(SMFEXPAND_SIGNING_KEY_ID "" CACHE STRING "The signing key's ID, as minisign names it")
+  set(SMFEXPAND_SIGNING_KEY "" CACHE STRING "The signing key's public key (smfexpand.pub's key line)")
+  if(NOT SMFEXPAND_SIGNING_KEY_ID MATCHES "^([0-9A-F]+)?$" OR NOT SMFEXPAND_SIGNING_KEY MATCHES "^([A-Za-z0-9+/=]+)?$")
+    message(FATAL_ERROR "SMFEXPAND_SIGNING_KEY_ID and SMFEXPAND_SIGNING_KEY are not a minisign key's ID and key")
+  endif()
 endif()
 
 # Each is written into HTML attributes, package fields and e-mail headers:

@@ -29,7 +29,9 @@
 # - the source's README names the version only once, and writes no file
 #   under /tmp; its CHANGELOG tells of every kind of file in dist/; its
 #   entries have plain modes (0644, 0755), writable by their owner alone;
-# - the RPM carries the project's changelog and marks its licence, which an
+# - the RPM carries the project's changelog and marks its LICENSE (under
+#   /usr/share/licenses/, no Debian copyright or changelog.gz, no Group but
+#   rpm's value for none), which an
 #   install with --excludedocs keeps;
 # - each Debian package depends on what its programs need;
 # - every package of a build that makes smfexpand-batch holds it and its
@@ -55,7 +57,9 @@
 #   platform's program, taken by pip on that platform alone, and, installed,
 #   giving the native program's results as a command and as an API;
 # - the SBOM is valid CycloneDX and names every file, with each program in
-#   it and what is linked into each (check-sbom.mjs, with the validator
+#   it and what is linked into each, the DLLs Windows gives its programs,
+#   and the SHA-256 of each program as its archive holds it, which a wrong
+#   one planted fails (check-sbom.mjs, with the validator
 #   pinned in packaging/sbom-validator);
 # - the package managers' manifests (dist/manifests/, left out of
 #   SHA256SUMS and the SBOM, which they stand beside): winget's three files
@@ -73,6 +77,8 @@
 #   SMFEXPAND_CONTACT in the environment; else the release's build
 #   settings), are what the .debs, the RPM, their copyright and changelog,
 #   the page's footer and the npm package's package.json name;
+# - a signed release's archives' READMEs name its key's ID and public key,
+#   smfexpand.pub's (an unsigned one's name none);
 # - SHA256SUMS.minisig, where there is one, verifies with smfexpand.pub as
 #   the README says, and a changed SHA256SUMS does not; the README's
 #   commands that check the signature and then the file downloaded against
@@ -414,12 +420,19 @@ rpm_file=$dist/$rpm_name
 changelog=$(rpm -qp --changelog "$rpm_file")
 echo "$changelog" | grep -q "^\* .* - $version-1$" || fail "the RPM's changelog: $changelog"
 echo "$changelog" | grep -qi cpack && fail "the RPM's changelog is CPack's placeholder"
-[ -n "$(rpm -qLp "$rpm_file")" ] || fail "the RPM marks no licence"
+rpm_license=/usr/share/licenses/smfexpand/LICENSE
+[ "$(rpm -qLp "$rpm_file")" = "$rpm_license" ] ||
+  fail "the RPM's licence is $(rpm -qLp "$rpm_file" | tr '\n' ' '), not $rpm_license alone"
+rpm -qlp "$rpm_file" | grep -E '/(changelog\.gz|copyright)$' &&
+  fail "the RPM carries the Debian package's changelog.gz or copyright"
+[ "$(rpm -qp --qf '%{GROUP}' "$rpm_file")" = Unspecified ] ||
+  fail "the RPM's Group is $(rpm -qp --qf '%{GROUP}' "$rpm_file"), not rpm's value for none"
 # Installed without documentation, as containers install, it keeps it.
 rpm --root "$scratch/rpm-root" --initdb
 rpm --root "$scratch/rpm-root" -i --nodeps --noscripts --excludedocs "$rpm_file" 2>/dev/null
 for f in $(rpm -qLp "$rpm_file"); do
   [ -f "$scratch/rpm-root$f" ] || fail "an install with --excludedocs drops the licence $f"
+  cmp -s "$scratch/rpm-root$f" "$here/../LICENSE" || fail "the RPM's $f is not the project's LICENSE"
 done
 echo "the RPM: the project's changelog; licence $(rpm -qLp "$rpm_file"), kept by --excludedocs"
 
@@ -446,7 +459,11 @@ for arch in "${!deb[@]}"; do
     [ -n "$same" ] || fail "$arch: no tarball is built as its package's static program ($toolchain)"
     cmp -s "$program" "$scratch/${same%.tar.gz}/smfexpand" ||
       fail "$arch: the package's program is not that of $same"
-    echo "$arch: the static program of $same; no Depends"
+    copyright=$scratch/deb-$arch/usr/share/doc/smfexpand/copyright
+    for part in musl libgcc; do
+      grep -q "($part" "$copyright" || fail "$arch: the static program's copyright names no $part"
+    done
+    echo "$arch: the static program of $same; no Depends; its copyright names musl and libgcc"
   else
     echo "$depends" | grep -q 'libc6 (>= ' || fail "$arch: Depends: $depends"
     for p in "$scratch/deb-$arch"/usr/bin/*; do
@@ -504,6 +521,48 @@ batch_runs "amd64 package" "$scratch/deb-amd64/usr/bin/smfexpand-batch" \
 # amd64 package's examples, the same files).
 batch_runs RPM "$scratch/rpm-root/usr/bin/smfexpand-batch" \
   "$scratch/deb-amd64/usr/share/doc/smfexpand/examples"
+
+# Each Linux program's hardening is what CHANGELOG.md says: the x86-64 and
+# 64-bit ARM ones position-independent with full RELRO, the 32-bit ARM one
+# static at a fixed address with RELRO; the word "hardened" stays out while
+# any program is not PIE.
+hardening_of() {  # hardening_of PROGRAM: "pie" or "fixed", full RELRO or not
+  local header dynamic
+  header=$(readelf -hlW "$1") dynamic=$(readelf -dW "$1")
+  grep -q 'GNU_RELRO' <<<"$header" || fail "$1 has no RELRO"
+  if grep -q 'Type: *DYN' <<<"$header" && grep -q 'FLAGS_1.*PIE' <<<"$dynamic"; then
+    grep -q 'BIND_NOW\|FLAGS.* NOW' <<<"$dynamic" || fail "$1 is PIE without bind now"
+    echo pie
+  else
+    echo fixed
+  fi
+}
+hardening_said=$(tr '\n' ' ' <"$scratch/smfexpand-$version/CHANGELOG.md" | tr -s ' ')
+any_fixed=
+linux_programs=("$scratch"/deb-*/usr/bin/* "$scratch"/rpm-root/usr/bin/*)
+for top in "${tarball[@]}"; do
+  for name in smfexpand smfexpand-batch; do
+    if [ -f "$scratch/${top%.tar.gz}/$name" ]; then linux_programs+=("$scratch/${top%.tar.gz}/$name"); fi
+  done
+done
+for p in "${linux_programs[@]}"; do
+  case $p in
+    *armv6-linux/* | */deb-armhf/*) want=fixed ;;
+    *) want=pie ;;
+  esac
+  got=$(hardening_of "$p")
+  [ "$got" = "$want" ] || fail "${p#"$scratch"/} is $got, while CHANGELOG.md says $want"
+  if [ "$got" = fixed ]; then any_fixed=$p; fi
+done
+[[ $hardening_said == *"x86-64 and 64-bit ARM programs are position-independent (PIE), with read-only relocations bound at start"* ]] ||
+  fail "CHANGELOG.md does not say the x86-64 and 64-bit ARM programs are PIE with full RELRO"
+if [ -n "$any_fixed" ]; then
+  [[ $hardening_said == *"32-bit ARM one (the ARMv6 tarball's and the armhf package's) is static at a fixed address, with read-only relocations"* ]] ||
+    fail "CHANGELOG.md does not say the 32-bit ARM program is at a fixed address (${any_fixed#"$scratch"/})"
+  grep -qi hardened <<<"$hardening_said" &&
+    fail "CHANGELOG.md calls packages hardened, while ${any_fixed#"$scratch"/} is not PIE"
+fi
+echo "every Linux program's PIE and RELRO: as CHANGELOG.md says"
 
 # The npm package: exactly the files meant, package.json's name and
 # version those of project(), its home the release's, its command the
@@ -644,6 +703,20 @@ node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1)
   fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
 must_fail "on a ZIP without its smfexpand-batch" "$zip_file: names the programs smfexpand, not smfexpand, smfexpand-batch" \
   node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+node -e 'const fs = require("fs"); const [from, to, deb] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  const program = bom.components.find((c) => c.name === deb).components[0];
+  program.hashes[0].content = program.hashes[0].content.replace(/^./, (d) => (d === "0" ? "1" : "0"));
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "${deb[amd64]}"
+must_fail "on a wrong hash of the amd64 package's program" "${deb[amd64]}: smfexpand's SHA-256" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1);
+  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+  const program = bom.components.find((c) => c.name === zip).components[0];
+  program.components = program.components.filter((c) => c.name !== "KERNEL32.dll");
+  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
+must_fail "on the ZIP's program without KERNEL32.dll" "imports KERNEL32.dll, which it does not name" \
+  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
 cp "$dist/$sbom" "$planted/dist/$sbom"
 echo extra >"$planted/dist/smfexpand-$version-extra.txt"
 must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.txt" \
@@ -745,6 +818,8 @@ grep -qF "<a href=\"mailto:$contact\">" <<<"$footer" || fail "the page's footer 
 echo "home $homepage and contact $contact: in the .debs (Maintainer, Homepage, copyright, changelog), the RPM (URL, Packager, changelog), the page's footer and the npm package's homepage"
 
 # The signature, checked as the README tells users to.
+archive_readmes=("$scratch/$zip_top/README.txt")
+for top in "${tarball[@]}"; do archive_readmes+=("$scratch/${top%.tar.gz}/README.md"); done
 if [ -f "$dist/SHA256SUMS.minisig" ]; then
   [ -f "$dist/smfexpand.pub" ] || fail "SHA256SUMS.minisig, but no smfexpand.pub"
   verified=$(cd "$dist" && minisign -Vm SHA256SUMS -p smfexpand.pub) ||
@@ -777,8 +852,22 @@ if [ -f "$dist/SHA256SUMS.minisig" ]; then
   fi
   echo "the README's signature and checksum commands pass with BusyBox's sha256sum on $native, and fail on it changed"
   echo "SHA256SUMS.minisig verifies with smfexpand.pub ($(head -n 1 "$dist/smfexpand.pub" | sed 's/.* //')); a changed SHA256SUMS does not"
+  # Where the user reads: each archive's README names the key's ID and
+  # public key, those of smfexpand.pub.
+  key_id=$(sed -n '1s/^untrusted comment: minisign public key \([0-9A-F]*\)$/\1/p' "$dist/smfexpand.pub")
+  key_line=$(sed -n 2p "$dist/smfexpand.pub")
+  [ -n "$key_id" ] && [ -n "$key_line" ] || fail "smfexpand.pub is not a minisign public key"
+  for readme in "${archive_readmes[@]}"; do
+    said=$(tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' ')
+    [[ $said == *"signed with the minisign key of ID $key_id, whose public key is: $key_line "* ]] ||
+      fail "${readme#"$scratch"/} does not name the key $key_id and its public key, smfexpand.pub's"
+  done
+  echo "the archives' READMEs name the key $key_id and its public key, as smfexpand.pub has them"
 else
   [ ! -e "$dist/smfexpand.pub" ] || fail "smfexpand.pub, but no SHA256SUMS.minisig"
+  for readme in "${archive_readmes[@]}"; do
+    grep -q 'minisign key of ID' "$readme" && fail "${readme#"$scratch"/} names a key, but the release is not signed"
+  done
   [ "${SMFEXPAND_PUBLISH:-}" != 1 ] || fail "a release for publishing, but SHA256SUMS is not signed"
   echo "not signed: dist/ has no SHA256SUMS.minisig"
 fi

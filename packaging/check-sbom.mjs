@@ -8,12 +8,17 @@
 // keys) and no other, each with its SHA-256; every component must have a
 // version and a licence; and every file that holds programs must name
 // each of them, and no other, as an application, with what is linked into
-// it beside the project's own code.
+// it beside the project's own code; each program that a tarball, .deb,
+// RPM, ZIP or wheel holds, with the SHA-256 of the program as it is in that
+// archive, and, if it is a Windows program, the DLLs it imports (KERNEL32.dll,
+// msvcrt.dll) as libraries the system gives.
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
-import { isAboutTheRelease, sbomName } from './components.mjs';
+import {
+  holdsProgramFiles, importsOf, isAboutTheRelease, programIn, sbomName,
+} from './components.mjs';
 
 const [dist, version, validator, links] = process.argv.slice(2);
 if (!links) {
@@ -64,6 +69,27 @@ for (const name of files) {
   for (const c of inner) {
     if (programs.includes(c.name) && !(c.components ?? []).some((l) => l.type === 'library')) {
       problems.push(`${name}: names nothing linked into ${c.name}`);
+    }
+  }
+}
+for (const name of files) {
+  if (!holdsProgramFiles(name)) continue;
+  const entry = named.get(name);
+  for (const program of programsOf.get(name) ?? []) {
+    const c = (entry?.components ?? []).find((x) => x.type === 'application' && x.name === program);
+    if (!c) continue;
+    const bytes = programIn(join(dist, name), program);
+    if (!bytes?.length) {
+      problems.push(`${name}: holds no ${program} to check`);
+      continue;
+    }
+    const hash = createHash('sha256').update(bytes).digest('hex');
+    const given = c.hashes?.find((h) => h.alg === 'SHA-256')?.content;
+    if (given !== hash) problems.push(`${name}: ${program}'s SHA-256 ${given}, but the one it holds is ${hash}`);
+    const system = (c.components ?? []).filter((l) => l.type === 'library' &&
+      l.properties?.some((p) => p.name === 'smfexpand:linkage' && p.value.startsWith('shared'))).map((l) => l.name);
+    for (const dll of importsOf(bytes, `${program}.exe`)) {
+      if (!system.includes(dll)) problems.push(`${name}: ${program} imports ${dll}, which it does not name as the system's`);
     }
   }
 }

@@ -4,7 +4,10 @@
 // each component as the build found it. Used by check-notices.mjs and
 // sbom.mjs.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, realpathSync } from 'node:fs';
+import {
+  existsSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
 import { basename, dirname, join, posix } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -213,4 +216,46 @@ export function resolveVersions(components, buildDir, projectVersion) {
     }
   }
   return components;
+}
+
+// The archives whose programs are files a user can unpack and check (the
+// page's and the npm package's are WebAssembly inside other files).
+export const holdsProgramFiles = (file) => /(-linux\.tar\.gz|\.deb|\.rpm|\.zip|\.whl)$/.test(file);
+
+// The program PROGRAM as the archive FILE holds it, unpacked as a user
+// would: a tarball's TOP/PROGRAM, a package's /usr/bin/PROGRAM, a ZIP's
+// TOP/PROGRAM.exe, a wheel's scripts/PROGRAM (.exe on Windows).
+const tool = (command, args, input) =>
+  execFileSync(command, args, { input, maxBuffer: 1 << 28, stdio: ['pipe', 'pipe', 'ignore'] });
+function memberOf(members, program, where) {
+  const found = members.filter((m) => m === `${where}${program}` || m === `${where}${program}.exe` ||
+    new RegExp(`^[^/]+/(?:${where})?${program.replace(/[.+-]/g, '\\$&')}(?:\\.exe)?$`).test(m));
+  return found.length === 1 ? found[0] : null;
+}
+export function programIn(path, program) {
+  if (/\.deb$/.test(path)) {
+    return tool('tar', ['-xO', `./usr/bin/${program}`], tool('dpkg-deb', ['--fsys-tarfile', path]));
+  }
+  if (/\.rpm$/.test(path)) {
+    return tool('cpio', ['-i', '--quiet', '--to-stdout', `./usr/bin/${program}`], tool('rpm2cpio', [path]));
+  }
+  if (/\.tar\.gz$/.test(path)) {
+    const member = memberOf(tool('tar', ['-tzf', path]).toString().split('\n'), program, '');
+    return member && tool('tar', ['-xzOf', path, member]);
+  }
+  const members = tool('unzip', ['-Z1', path]).toString().split('\n');
+  const member = memberOf(members, program, /\.whl$/.test(path) ? 'scripts/' : '');
+  return member && tool('unzip', ['-p', path, member]);
+}
+export function importsOf(bytes, scratchName) {
+  if (bytes.subarray(0, 2).toString('latin1') !== 'MZ') return [];
+  const dir = mkdtempSync(join(tmpdir(), 'check-sbom-'));
+  try {
+    const path = join(dir, scratchName);
+    writeFileSync(path, bytes);
+    const dump = tool('objdump', ['-p', path]).toString();
+    return [...dump.matchAll(/^\s*DLL Name: (\S+)$/gm)].map((m) => m[1]);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }

@@ -85,6 +85,14 @@ dist=$root/dist
 work=$root/build/dist
 rm -rf "$dist" "$work"
 mkdir -p "$dist" "$work"
+# The public key first, as the archives' READMEs name it (none: unsigned).
+packaging/sign-sums.sh public-key "$dist"
+key_id= key_line=
+if [ -f "$dist/smfexpand.pub" ]; then
+  key_id=$(sed -n '1s/^untrusted comment: minisign public key \([0-9A-F]*\)$/\1/p' "$dist/smfexpand.pub")
+  key_line=$(sed -n 2p "$dist/smfexpand.pub")
+fi
+settings+=("-DSMFEXPAND_SIGNING_KEY_ID=$key_id" "-DSMFEXPAND_SIGNING_KEY=$key_line")
 # Each file of dist/ that holds programs, each program and its link map (or
 # trace), for the SBOM and the checks: "FILE<TAB>PROGRAM<TAB>LINK" lines.
 links=$work/links.txt

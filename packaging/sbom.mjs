@@ -5,15 +5,16 @@
 // application) with the components its link took in (LINKS: lines
 // "FILE<TAB>PROGRAM<TAB>LINK MAP OR TRACE", a line for each program of the
 // file), with their versions and licences as the build found them
-// (components.mjs).
+// (components.mjs), the DLLs a Windows program imports from the system, and
+// the SHA-256 of each program that a tarball, package, ZIP or wheel holds.
 // Reproducible: the one time is SOURCE_DATE_EPOCH's, the serial number is
 // made from the document's content, and no build path is written.
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import {
-  classify, describe, isAboutTheRelease, loadTable, readLinkInputs, readNeededLibraries,
-  resolveVersions, sbomName,
+  classify, describe, holdsProgramFiles, importsOf, isAboutTheRelease, loadTable, programIn,
+  readLinkInputs, readNeededLibraries, resolveVersions, sbomName,
 } from './components.mjs';
 
 const [dist, links, version] = process.argv.slice(2);
@@ -42,22 +43,44 @@ function licenses(c) {
 
 const smfexpandLicences = licenses(table.components.smfexpand);
 
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+function windowsLibrary(ref, dll) {
+  return {
+    type: 'library',
+    'bom-ref': `${ref}#${dll}-system`,
+    name: dll,
+    version: 'the system\'s',
+    scope: 'required',
+    licenses: [{ license: { name: 'part of Microsoft Windows' } }],
+    properties: [{ name: 'smfexpand:linkage', value: 'shared: the system gives it' }],
+  };
+}
+
 // PROGRAM of FILE, an application made of the project's own code, holding
 // the components its LINK took in beside it, then the shared libraries it
-// needs, which the system gives (scope "required", linkage "shared").
+// needs, which the system gives (scope "required", linkage "shared"); with
+// its SHA-256 where FILE holds it as a file a user unpacks.
 function inside(file, program, link) {
   const ref = `${file}#${program}`;
   const linked = componentsOf(ref, link, readLinkInputs(link), 'static');
   const own = linked.find((c) => c.type === 'application');
   if (!own) throw new Error(`${link} names none of the project's own objects`);
   const needed = readNeededLibraries(link, join(dirname(link), program));
-  return {
+  const entry = {
     ...own,
     'bom-ref': ref,
     name: program,
     components: linked.filter((c) => c !== own)
       .concat(componentsOf(ref, link, needed, 'shared')),
   };
+  if (holdsProgramFiles(file)) {
+    const bytes = programIn(join(dist, file), program);
+    if (!bytes?.length) throw new Error(`${file} holds no ${program}`);
+    entry.hashes = [{ alg: 'SHA-256', content: sha256(bytes) }];
+    entry.components.push(...importsOf(bytes, `${program}.exe`).map((dll) => windowsLibrary(ref, dll)));
+  }
+  return entry;
 }
 
 function componentsOf(ref, link, inputs, linkage) {
@@ -101,7 +124,7 @@ const components = files.map((file) => {
     'bom-ref': `file:${file}`,
     name: file,
     version,
-    hashes: [{ alg: 'SHA-256', content: createHash('sha256').update(bytes).digest('hex') }],
+    hashes: [{ alg: 'SHA-256', content: sha256(bytes) }],
     components: programs ? programs.map((p) => inside(file, p.program, p.link)) : [{
       type: 'application', 'bom-ref': `${file}#smfexpand`, name: 'smfexpand (source)',
       version, licenses: smfexpandLicences,
