@@ -134,7 +134,9 @@ sys.exit(1 if problems else 0)
 PY
 done
 echo "the wheels: twine check passes; RECORD, times, modes and METADATA sound; each holds its platform's programs, as released"
-[ -n "${batch[win64]:-}" ] || fail "the Windows wheel's ZIP holds no smfexpand-batch.exe"
+for arch in "${!program[@]}"; do
+  [ -n "${batch[$arch]:-}" ] || fail "$arch: the wheel's archive holds no smfexpand-batch"
+done
 
 # Installed into a fresh venv, offline; another platform's wheel refused.
 venv=$work/venv
