@@ -280,8 +280,8 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-# RPM has deprecated Group; CPack's spec always writes one, so it says
-# rpm's own value for none.
+# rpm has deprecated the Group tag, but CPack always writes one into the
+# package's build description, so it says rpm's own value for none.
 set(CPACK_RPM_PACKAGE_GROUP Unspecified)
 set(CPACK_RPM_PACKAGE_SUMMARY "Expand running status in Standard MIDI Files")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")

@@ -85,10 +85,13 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
   // count found is shown as it grows. `walk(found, signal)` reads it,
   // telling `found` of each MIDI file as it is taken. With `early` (a
   // walk that finds its files in the order they are to be copied), the
-  // files found are given to the store as the reading goes, every 100 ms,
-  // so the first are copied while the rest are still being read; else
+  // files found are given to the store as the reading goes, as often as
+  // the count is shown (`countShownEvery`), so the first are copied while the rest are still being read; else
   // they are given once the folder has all been read. Cancel (or Clear)
   // stops the reading, and none of it is taken after.
+  // How often, in milliseconds, the count found is shown: often enough to
+  // be seen to grow, seldom enough to cost the reading nothing.
+  const countShownEvery = 100;
   async function readFolder(folder, walk, early = false) {
     const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
     words.textContent = `${reading}…`;
@@ -112,7 +115,7 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
       intake = await walk((item) => {
         found += 1;
         if (early) batch.push(item);
-        if (performance.now() - shown > 100) {
+        if (performance.now() - shown > countShownEvery) {
           words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
           giveBatch();
           shown = performance.now();
