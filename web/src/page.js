@@ -43,7 +43,8 @@ pool.events.addEventListener('idle', () => store.idle());
 // (Not for reading: see intake-view.js.)
 const picker = 'showDirectoryPicker' in window;
 
-const rows = showRows(store, { table: $('results'), attentionOnly: $('attention-only') });
+const rows = showRows(store, { table: $('results'), attentionOnly: $('attention-only'),
+  findHint: $('find-hint') });
 showSummary(store, {
   summary: $('summary'), announce: $('announce'), runBar: $('run'), overall: $('overall'),
   overallWords: $('overall-words'), cancel: $('cancel'), clear: $('clear'),

@@ -4,6 +4,7 @@
 // owns the rows (a map from entry to row), their links and the object
 // URLs the links make, and frees them when the store is cleared.
 import { downloadName, shownName } from './names.js';
+import { keepUnmadeRows } from './unmade.js';
 import { needsAttention } from './verdicts.js';
 import { expandedNote, formatSize } from './words.js';
 
@@ -65,14 +66,14 @@ function refusal(entry) {
 //
 // And a group's rows are made only once the group comes near the view,
 // but for those that need attention (index.html's rule; what "show only
-// the files that need attention" leaves), which are made at once: until
-// then the group is as tall as its rows will be, about. Every element made
-// is one more for Firefox's cycle collector to look at, and rows made by
-// the tens of thousands while a folder is copied would give it long
-// pauses (bench/results/web-20261226T131600Z.json has the gaps left with
-// rows made near the view). The table says how many rows it has
-// (aria-rowcount), and each row its place (aria-rowindex), so that a
-// screen reader tells of those not yet made.
+// the files that need attention" leaves), which are made at once (until
+// then, unmade.js). Every element made is one more for Firefox's cycle
+// collector to look at, and rows made by the tens of thousands while a
+// folder is copied would give it long pauses (bench/results/
+// web-20261226T131600Z.json has the gaps left with rows made near the
+// view). The table says how many rows it has (aria-rowcount), and each
+// row its place (aria-rowindex), so that a screen reader tells of those
+// not yet made.
 
 // The results' links, served by one set of listeners on `table`
 // (`entryOf(row)`: a row's entry; `saved(entry)`: told of a click). A
@@ -158,14 +159,12 @@ function statusContents(linkTo) {
 
 // `attentionOnly`: the checkbox "show only the files that need attention".
 // The rows it leaves are made already, so while it is checked no group is.
-// Returns { firstRow(state) }, for the summary's counts.
-export function showRows(store, { table, attentionOnly }) {
+// `findHint`: what the table says of find (unmade.js). Returns { firstRow }.
+export function showRows(store, { table, attentionOnly, findHint }) {
   const rows = new Map();     // entry → its row (a tr)
   const entryOf = new Map();  // row → its entry
   const groupOf = new Map();  // entry → its group
-  // Each { body (a tbody), first (its first entry's place among all),
-  // entries, made }.
-  const groups = [];
+  const groups = [];  // each { body (a tbody), first (its first's place), entries, made }
   // How many entries were given a group.
   function placed() {
     const last = groups[groups.length - 1];
@@ -244,8 +243,7 @@ export function showRows(store, { table, attentionOnly }) {
     groupOf.set(entry, group);
     group.entries.push(entry);
     table.setAttribute('aria-rowcount', String(placed() + 1));
-    // How tall the group is, about, while the browser has not drawn its
-    // rows (index.html).
+    // How tall the group is while its rows are not drawn (unmade.js).
     group.body.style.setProperty('--rows', String(group.entries.length));
     return group;
   }
@@ -289,6 +287,7 @@ export function showRows(store, { table, attentionOnly }) {
     groups.length = 0;
     table.removeAttribute('aria-rowcount');
   });
+  keepUnmadeRows(store, { table, findHint });
 
   return {
     // The first row of the files a count of the summary counts: those too

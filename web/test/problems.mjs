@@ -3,10 +3,12 @@
 // what the page can hold, and a link reached many times.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, truncateSync } from 'node:fs';
+import { mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import {
-  examples, serverUrl, openPage, expand, waitForRows, waitForRunEnd, assertSameAsCli, writeInput,
+  examples, pagePath, serverUrl, work, openPage, expand, waitForRows, waitForRunEnd, assertSameAsCli,
+  writeInput,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -24,6 +26,39 @@ const dropTold = (page, name, size) => page.evaluate((base64, fileName, told) =>
   Object.defineProperty(drop.dataTransfer, 'items', { value: [{ kind: 'file', getAsFile: () => file }] });
   document.body.dispatchEvent(drop);
 }, example().toString('base64'), name, size);
+
+// `count` copies of the example in one folder, named in order.
+function manyFiles(count) {
+  const dir = mkdtempSync(join(work, 'many-'));
+  const bytes = example();
+  return Array.from({ length: count }, (_, i) => {
+    const path = join(dir, `t${String(i).padStart(5, '0')}.mid`);
+    writeFileSync(path, bytes);
+    return path;
+  });
+}
+
+// Once the view has stopped moving (its scroll and the page's height the
+// same three frames running) with the row at `place` (aria-rowindex) and
+// its group made: where that row is, in the view's terms. Gives up after
+// `frames` frames, telling where it was.
+const settled = (page, place, frames = 1200) => page.evaluate((at, most) => new Promise((done) => {
+  let still = 0;
+  let seen = null;
+  let frame = 0;
+  const look = () => {
+    const row = document.querySelector(`#results tr[aria-rowindex="${at}"]`);
+    const now = `${scrollY} ${document.documentElement.scrollHeight}`;
+    still = now === seen ? still + 1 : 0;
+    seen = now;
+    if ((row && !row.parentElement.hasAttribute('data-unmade') && still >= 3) || ++frame > most) {
+      const box = row?.getBoundingClientRect();
+      done({ made: Boolean(row), top: box?.top, bottom: box?.bottom, view: innerHeight,
+        height: document.documentElement.scrollHeight });
+    } else requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}), place, frames);
 
 describe('problems among many files', () => {
   test('the summary\'s counts show only the files that need attention, each led by its verdict', async () => {
@@ -128,6 +163,62 @@ describe('problems among many files', () => {
     const places = rows.map(([, at]) => at);
     assert.equal(new Set(places).size, places.length, 'a row is made twice');
     assert.deepEqual(rows.slice(-50).map(([shown]) => shown), Array.from({ length: 50 }, (_, i) => name(600 + i)));
+    await page.close();
+  });
+
+  // The groups of rows not yet made are as tall as their rows will be:
+  // made as the view reaches them, they leave the page as tall as it was.
+  for (const [from, url] of [['served', () => serverUrl], ['opened from disk', () => pathToFileURL(pagePath).href]]) {
+    test(`one press of End shows the last of 1,500 rows, the page ${from}`, async (t) => {
+      const { page } = await openPage(url());
+      const count = 1500;
+      await (await page.$('#files')).uploadFile(...manyFiles(count));
+      await waitForRunEnd(page, count);
+      const before = await page.evaluate(() => document.documentElement.scrollHeight);
+      // The focus on the page itself, as a click beside the controls leaves it.
+      await page.click('#results caption');
+      await page.keyboard.press('End');
+      const last = await settled(page, count + 1);
+      t.diagnostic(`the page ${before} px tall before End, ${last.height} px after`);
+      assert.ok(last.made && last.top >= 0 && last.bottom <= last.view + 0.5,
+        `the last row is not in view: ${JSON.stringify(last)}, the page ${before} px tall before`);
+      await page.close();
+    });
+  }
+
+  test('past one group of rows, the page says that find sees only the rows drawn', async () => {
+    const { page } = await openPage(serverUrl);
+    const hint = () => page.$eval('#find-hint', (p) => (getComputedStyle(p).display === 'none' ? null
+      : p.textContent.replace(/\s+/g, ' ')));
+    const paths = manyFiles(201);
+    await (await page.$('#files')).uploadFile(...paths.slice(0, 200));
+    await waitForRunEnd(page, 200);
+    assert.equal(await hint(), null, 'said with one group of rows');
+    await (await page.$('#files')).uploadFile(paths[200]);
+    // Its row is in a group of its own, not yet made: the run's end is
+    // its bar's.
+    await page.waitForFunction(() => document.getElementById('run').hidden &&
+      document.getElementById('overall-words').textContent === '1 of 1 file', { timeout: 120000 });
+    assert.equal(await hint(), 'Rows are drawn as you scroll to them: the browser\'s find searches only ' +
+      'the rows drawn so far. The report lists every file.');
+    await page.click('#clear');
+    assert.equal(await hint(), null, 'said once cleared');
+    await page.close();
+  });
+
+  test('the row a count leads to shows its focus ring, after a click as after a key', async () => {
+    const { page } = await openPage(serverUrl);
+    await expand(page, [join(examples, 'scale.mid'), writeInput('riff.mid', Buffer.from('RIFF....'))]);
+    const ring = () => page.evaluate(() => {
+      const style = getComputedStyle(document.activeElement);
+      return [document.activeElement.getAttribute('data-name'), style.outlineStyle, style.outlineWidth];
+    });
+    await page.click('#summary button');
+    assert.deepEqual(await ring(), ['riff.mid', 'solid', '3px'], 'after a click');
+    await page.click('#attention-only');
+    await page.focus('#summary button');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await ring(), ['riff.mid', 'solid', '3px'], 'after a key');
     await page.close();
   });
 
