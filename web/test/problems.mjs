@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   examples, pagePath, serverUrl, work, openPage, expand, waitForRows, waitForRunEnd, assertSameAsCli,
-  writeInput,
+  writeInput, sized, hold, release,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -38,6 +38,16 @@ function manyFiles(count) {
   });
 }
 
+// Gives the page `paths` through its file button a thousand at a time (a
+// driver takes no more in one call), all held back until the last is
+// given, so that they make one run.
+async function chooseMany(page, paths) {
+  await hold(page);
+  const input = await page.$('#files');
+  for (let at = 0; at < paths.length; at += 1000) await input.uploadFile(...paths.slice(at, at + 1000));
+  await release(page);
+}
+
 // Once the view has stopped moving (its scroll and the page's height the
 // same three frames running) with the row at `place` (aria-rowindex) and
 // its group made: where that row is, in the view's terms. Gives up after
@@ -53,8 +63,8 @@ const settled = (page, place, frames = 1200) => page.evaluate((at, most) => new 
     seen = now;
     if ((row && !row.parentElement.hasAttribute('data-unmade') && still >= 3) || ++frame > most) {
       const box = row?.getBoundingClientRect();
-      done({ made: Boolean(row), top: box?.top, bottom: box?.bottom, view: innerHeight,
-        height: document.documentElement.scrollHeight });
+      done({ made: Boolean(row), top: box?.top, bottom: box?.bottom, view: innerHeight, scrollY,
+        height: document.documentElement.scrollHeight, frame });
     } else requestAnimationFrame(look);
   };
   requestAnimationFrame(look);
@@ -168,18 +178,37 @@ describe('problems among many files', () => {
 
   // The groups of rows not yet made are as tall as their rows will be:
   // made as the view reaches them, they leave the page as tall as it was.
-  for (const [from, url] of [['served', () => serverUrl], ['opened from disk', () => pathToFileURL(pagePath).href]]) {
-    test(`one press of End shows the last of 1,500 rows, the page ${from}`, async (t) => {
+  // Narrowed, the page's rows are taller (each cell on a line of its own),
+  // and measured again from the first group's, out of view then. The
+  // 70,000 files take minutes in each engine: that case runs when asked.
+  const long = process.env.SMFEXPAND_LONG_TESTS ? false
+    : 'a long case: run with SMFEXPAND_LONG_TESTS=1';
+  const fromDisk = () => pathToFileURL(pagePath).href;
+  const end = 'one press of End';
+  for (const { count, from, url, width, by = end, skip } of [
+    { count: 1500, from: 'served', url: () => serverUrl },
+    { count: 1500, from: 'opened from disk', url: fromDisk },
+    { count: 1500, from: 'served, narrowed halfway down', url: () => serverUrl, width: 480 },
+    { count: 1500, from: 'served', url: () => serverUrl, by: 'the view scrolled to the end at once' },
+    { count: 70000, from: 'opened from disk', url: fromDisk, skip: long },
+  ]) {
+    const many = new Intl.NumberFormat('en').format(count);
+    test(`${by} shows the last of ${many} rows, the page ${from}`, { skip }, async (t) => {
       const { page } = await openPage(url());
-      const count = 1500;
-      await (await page.$('#files')).uploadFile(...manyFiles(count));
+      await chooseMany(page, manyFiles(count));
       await waitForRunEnd(page, count);
+      if (width) {
+        await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight / 2));
+        if (!await sized(t, page, width)) return;
+      }
       const before = await page.evaluate(() => document.documentElement.scrollHeight);
       // The focus on the page itself, as a click beside the controls leaves it.
       await page.click('#results caption');
-      await page.keyboard.press('End');
+      // (At once, as the scroll bar dragged to its end.)
+      if (by === end) await page.keyboard.press('End');
+      else await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
       const last = await settled(page, count + 1);
-      t.diagnostic(`the page ${before} px tall before End, ${last.height} px after`);
+      t.diagnostic(`the page ${before} px tall before, ${last.height} px after`);
       assert.ok(last.made && last.top >= 0 && last.bottom <= last.view + 0.5,
         `the last row is not in view: ${JSON.stringify(last)}, the page ${before} px tall before`);
       await page.close();
