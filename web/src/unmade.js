@@ -29,11 +29,17 @@ export function keepUnmadeRows(store, { table, findHint }) {
     return true;
   }
 
+  // The caption's width is the table's. Measured at the next frame, not
+  // in the observer's callback: the groups' sizes changed there, even with
+  // the caption alone observed, make a loop the browser reports as an
+  // error.
   new ResizeObserver(([{ contentRect }]) => {
     if (contentRect.width === width) return;
     width = contentRect.width;
-    measured = measure();
-  }).observe(table);
+    requestAnimationFrame(() => {
+      measured = measure();
+    });
+  }).observe(table.caption);
   // (Told after rows-view.js has drawn the entry's row.)
   store.events.addEventListener('entry', ({ detail: { entry } }) => {
     if (!measured && entry.state === 'expanded') measured = measure();

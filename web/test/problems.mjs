@@ -195,6 +195,11 @@ describe('problems among many files', () => {
     const many = new Intl.NumberFormat('en').format(count);
     test(`${by} shows the last of ${many} rows, the page ${from}`, { skip }, async (t) => {
       const { page } = await openPage(url());
+      // Every error event, those no exception makes too (a ResizeObserver's).
+      await page.evaluate(() => {
+        window.errorEvents = [];
+        window.addEventListener('error', (event) => window.errorEvents.push(event.message));
+      });
       await chooseMany(page, manyFiles(count));
       await waitForRunEnd(page, count);
       if (width) {
@@ -211,6 +216,7 @@ describe('problems among many files', () => {
       t.diagnostic(`the page ${before} px tall before, ${last.height} px after`);
       assert.ok(last.made && last.top >= 0 && last.bottom <= last.view + 0.5,
         `the last row is not in view: ${JSON.stringify(last)}, the page ${before} px tall before`);
+      assert.deepEqual(await page.evaluate(() => window.errorEvents), []);
       await page.close();
     });
   }
