@@ -108,7 +108,7 @@ const tables = {
   },
   'web-cases'() {
     const got = latest('web', (r) => r.figures?.cases?.length);
-    const target = (c) => (c.case.includes('folder') ? 3 : c.engine === 'chromium' && c.case.includes('256') ? 1.5 : 2);
+    const target = (c) => (c.case.startsWith('a folder of') ? 3 : c.engine === 'chromium' && c.case.includes('256') ? 1.5 : 2);
     const own = (c) => (c.own_over_cli ?? c.own / c.cli);
     return [source(got), '', table(['Engine', 'Case', 'CLI', 'Page', 'Page/CLI', 'Its own/CLI', 'Target'],
       ['l', 'l', 'r', 'r', 'r', 'r', 'r'], got.record.figures.cases.map((c) => [engineNames[c.engine],
