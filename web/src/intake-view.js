@@ -85,8 +85,9 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
   // count found is shown as it grows. `walk(found, signal)` reads it,
   // telling `found` of each MIDI file as it is taken. With `early` (a
   // walk that finds its files in the order they are to be copied), the
-  // files found are given to the store as the reading goes, as often as
-  // the count is shown (`countShownEvery`), so the first are copied while the rest are still being read; else
+  // files found are given to the store as the reading goes, the first at
+  // once (the workers start on it), then as often as the count is shown
+  // (`countShownEvery`), so the first are copied while the rest are still being read; else
   // they are given once the folder has all been read. Cancel (or Clear)
   // stops the reading, and none of it is taken after.
   // How often, in milliseconds, the count found is shown: often enough to
@@ -95,7 +96,7 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
   async function readFolder(folder, walk, early = false) {
     const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
     words.textContent = `${reading}…`;
-    let shown = performance.now();
+    let shown = null;  // when the count was last shown
     let found = 0;
     const stop = new AbortController();
     const abort = () => stop.abort();
@@ -115,7 +116,7 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
       intake = await walk((item) => {
         found += 1;
         if (early) batch.push(item);
-        if (performance.now() - shown > countShownEvery) {
+        if (shown === null || performance.now() - shown > countShownEvery) {
           words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
           giveBatch();
           shown = performance.now();

@@ -332,8 +332,9 @@ describe('a folder copied as it is read', () => {
     const given = await page.evaluate(() => window.filesGiven);
     assert.ok(rows.length > 0 && rows.length < 400, `${rows.length} rows`);
     assert.ok(rows.every((row) => ['expanded', 'cancelled'].includes(row.state)), JSON.stringify(rows.map((r) => r.state)));
+    const taken = rows.length === 1 ? '1 file found before was' : `${rows.length} files found before were`;
     assert.equal(await page.$eval('#intake', (p) => p.textContent),
-      `Reading “Slow” was cancelled: only the ${rows.length} files found before were taken.`);
+      `Reading “Slow” was cancelled: only the ${taken} taken.`);
     await new Promise((done) => setTimeout(done, 300));
     assert.ok(await page.evaluate(() => window.filesGiven) <= given + 1, 'the reading went on');
     assert.equal((await rowsOf(page)).length, rows.length);

@@ -9,12 +9,17 @@ import { handleReader } from '../../src/walker.js';
 import { workerMaker } from '../../src/workers.js';
 
 const file = (name) => new File([new Uint8Array([1])], name);
-// `slow`: each file takes a millisecond, so that the worker sends them in
-// several batches.
+// `slow`: each file takes a millisecond, one after another however many
+// are asked at once (as a browser's process answers them), so that the
+// worker sends them in several batches.
+let answered = Promise.resolve();
 function asHandle([name, children], slow = false) {
   if (children === undefined) {
     return { kind: 'file', name, getFile: async () => {
-      if (slow) await new Promise((done) => setTimeout(done, 1));
+      if (slow) {
+        answered = answered.then(() => new Promise((done) => setTimeout(done, 1)));
+        await answered;
+      }
       return file(name);
     } };
   }
