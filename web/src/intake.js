@@ -159,7 +159,8 @@ async function walkEntry(walk, entry, prefix, alone, name = entry.name, asked = 
       batch = await readEntries(reader)) {
       for (const child of batch) children.push(child);
     }
-    const ahead = { isFile: (child) => child.isFile, ask: (child, childName) => walk.fileOf(child, `${path}/${childName}`) };
+    const ahead = { isFile: (child) => child.isFile,
+      ask: (child, childName) => walk.fileOf(child, `${path}/${childName}`) };
     await walkAhead(await inNameOrder(children, walk.timing), signal, ahead, async (child, childName, childAsked) => {
       await walkEntry(walk, child, path + '/', false, childName, childAsked);
       await walk.pause();
@@ -251,12 +252,12 @@ export function fromDrop(transfer, readHandle = fromFolderHandle, timing = {}) {
     for (let i = 0; i < files.length && !signal?.aborted; i++) {
       if (folders[i]) {
         const part = newIntake();
+        // A file the handle gives, else its entry's (none once aborted).
         const fromHandle = handles[i] ? handleFiles(handles[i], readHandle, signal) : null;
-        const fileOf = !fromHandle ? entryFile
-          : async (entry, path) => {
-            const file = await fromHandle(path);
-            return file || signal?.aborted ? { file } : entryFile(entry);
-          };
+        const fileOf = fromHandle ? async (entry, path) => {
+          const file = await fromHandle(path);
+          return file || signal?.aborted ? { file } : entryFile(entry);
+        } : entryFile;
         await walkEntry({ intake: part, found, signal, pause, timing, fileOf }, entries[i], '', true);
         const refused = part.failed.length === 1 && part.failed[0].path === entries[i].name;
         const handle = refused ? await handles[i] : null;
