@@ -273,6 +273,66 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
   }
 });
 
+// Chromium gives a served page a dropped folder's handle beside its
+// entries: the page takes from the handle the files it lists, and asks
+// of their entries only those it leaves out (each entry's file is a round
+// trip to the browser's process on the page's thread). The entries' files
+// asked are watched through the entries the drop gives.
+describe('a folder dropped on the served page in Chromium', () => {
+  test('gives every file, those the handle lists read through it, the rest through their entries', async (t) => {
+    if (!chromium) {
+      t.skip('only Chromium gives a dropped folder\'s handle beside its entries');
+      return;
+    }
+    const { page } = await openPage(serverUrl);
+    await page.evaluate(() => {
+      window.entryFiles = [];
+      const watched = new Set();
+      const watch = (entry) => {
+        if (!entry) return;
+        const proto = Object.getPrototypeOf(entry);
+        if (entry.isFile && !watched.has(proto)) {
+          watched.add(proto);
+          const file = proto.file;
+          proto.file = function (...args) {
+            window.entryFiles.push(this.fullPath);
+            return file.apply(this, args);
+          };
+        }
+        if (entry.isDirectory && !watched.has(proto)) {
+          watched.add(proto);
+          const createReader = proto.createReader;
+          proto.createReader = function () {
+            const reader = createReader.call(this);
+            const readEntries = reader.readEntries.bind(reader);
+            reader.readEntries = (done, failed) => readEntries((list) => {
+              list.forEach(watch);
+              done(list);
+            }, failed);
+            return reader;
+          };
+        }
+      };
+      const entryOf = DataTransferItem.prototype.webkitGetAsEntry;
+      DataTransferItem.prototype.webkitGetAsEntry = function () {
+        const entry = entryOf.call(this);
+        watch(entry);
+        return entry;
+      };
+    });
+    await dropOnPage(page, [oddTree()]);
+    await waitForRows(page, oddPaths.length);
+    const rows = await rowsOf(page);
+    assert.deepEqual(sorted(rows), oddPaths);
+    assert.ok(rows.every((row) => row.state === 'expanded'), JSON.stringify(rows));
+    // The handle lists, of these, only the two names Chromium finds safe.
+    const listed = ['Odd/plain.mid', 'Odd/trailing space .mid'];
+    assert.deepEqual((await page.evaluate(() => window.entryFiles)).map((path) => path.slice(1)).sort(),
+      oddPaths.filter((path) => !listed.includes(path)));
+    await page.close();
+  });
+});
+
 // Drops a folder as webkitGetAsEntry gives it, named "Slow", of `count`
 // MIDI files (the example) whose files the browser gives `ms` apart.
 const dropSlowFiles = (page, count, ms) => page.evaluate((base64, n, wait) => {
