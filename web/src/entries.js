@@ -4,11 +4,12 @@
 //     said, output, outputSize, gained, leftOut, saved, tooLarge },
 // `state` being one of waiting, copying, expanded, refused, unreadable,
 // cancelled. `said`, of a file that could not be read, is what the
-// browser said of it (its error's name and message). `size` is the file's, once the copier has told it (null until
-// then): the page never asks a File its size while files are taken in and
-// copied (in Chromium each first size is a call to the browser's own
-// process); only the report asks it of a file never read. `file` goes
-// (null) once the file is expanded.
+// browser said of it (its error's name and message). `size` is the
+// file's, once the copier has told it (null until then): the page never
+// asks a File its size while files are taken in and copied (in Chromium
+// each first size is a call to the browser's own process); only the
+// report asks it of a file never read. `file` goes (null) once the file
+// is expanded.
 import { createNameGiver } from './names.js';
 import { browserSaid, cancelledReason, copyFailure, readFailure, refusal, tooLargeReason } from './verdicts.js';
 

@@ -17,7 +17,7 @@ export const cancelledReason = 'the run was cancelled before this file was copie
 // nothing; Firefox's AbortError "The operation was aborted.", which sounds
 // like a Cancel; WebKit's NotFoundError "The object can not be found
 // here."). What the browser said is kept beside them (`browserSaid`).
-export const goneReason = 'it is a folder, or it was moved, deleted or changed while the page read it.';
+const goneReason = 'it is a folder, or it was moved, deleted or changed while the page read it.';
 const goneErrors = ['NotFoundError', 'NotReadableError', 'AbortError', 'TypeError'];
 
 // Why a file could not be read, from the error's name and message.
