@@ -8,26 +8,12 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows, expand,
-  downloadZip, runCli, rowsOf, hold, release, finalStates,
+  downloadZip, runCli, rowsOf, hold, release, finalStates, chooseFolder,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
-import { dropOnInput } from './display.mjs';
 
 const chromium = browserName === 'chromium';
 const example = () => readFileSync(join(examples, 'scale.mid'));
-
-// A folder given through the folder button. Chromium's driver sets it on
-// the button's input. WebKit's and Firefox's cannot: WebKit's sets a file
-// input's files itself, and a folder given so is a file of 0 bytes;
-// Firefox's refuses a folder (WebDriver BiDi's input.setFiles fails). There
-// the folder is dropped onto the button's input by a real drag over the X
-// server, and the browser lists it as it does a folder its chooser gives
-// (display.mjs).
-async function chooseFolder(page, folder) {
-  const input = await page.$('#folder');
-  if (webkit || firefox) await dropOnInput(page, input, [folder]);
-  else await input.uploadFile(folder);
-}
 
 // WebKit leaves out of a folder, chosen or dropped, every file and folder
 // whose name begins with "." (its listings skip them as hidden), and the

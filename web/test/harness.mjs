@@ -18,6 +18,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { unzipSync } from 'fflate';
 import { launchBrowser } from './browsers.mjs';
+import { dropOnInput } from './display.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/test-page.html');
@@ -231,6 +232,19 @@ export function assertSameAsCli(row, source) {
     assert.deepEqual(row.lines, expected.lines, `${row.name}: lines`);
     assert.equal(row.href, null);
   }
+}
+
+// A folder given through the folder button. Chromium's driver sets it on
+// the button's input. WebKit's and Firefox's cannot: WebKit's sets a file
+// input's files itself, and a folder given so is a file of 0 bytes;
+// Firefox's refuses a folder (WebDriver BiDi's input.setFiles fails). There
+// the folder is dropped onto the button's input by a real drag over the X
+// server, and the browser lists it as it does a folder its chooser gives
+// (display.mjs).
+export async function chooseFolder(page, folder) {
+  const input = await page.$('#folder');
+  if (webkit || firefox) await dropOnInput(page, input, [folder]);
+  else await input.uploadFile(folder);
 }
 
 export function writeInput(name, bytes) {

@@ -56,7 +56,7 @@ describe('odd files and what the page says of them', () => {
     const evil = paths[cases.findIndex((c) => c.name.includes('\u202E'))];
     const out = runCli(evil, dirname(evil)).bytes.length;
     const before = readFileSync(evil).length;
-    assert.ok(report.split('\r\n').includes(`evil<U+202E>dim.exe.mid,expanded,0,,${before},${out},${out - before},0`),
+    assert.ok(report.split('\r\n').includes(`evil<U+202E>dim.exe.mid,expanded,0,,${before},${out},${out - before},0,evildim.exe-expanded.mid,`),
       report.split('\r\n').filter((line) => line.startsWith('evil')).join('\n'));
     const summary = await page.$eval('#summary', (p) => p.textContent);
     assert.equal(summary, '8 expanded, 1 of them unchanged, 3 refused, 37 status bytes added.');
@@ -95,7 +95,7 @@ describe('odd files and what the page says of them', () => {
       assert.ok(row.text.split('\n').some((line) => line.startsWith(cases[i][1])), row.text);
     });
     const summary = await own.$eval('#summary', (p) => p.textContent);
-    assert.equal(summary, `3 expanded, 0 of them unchanged, 0 refused, ${n7190} status bytes added, ` +
+    assert.equal(summary, `3 expanded, ${n7190} status bytes added, ` +
       `${n31230} bytes after last tracks left out.`);
     assert.doesNotMatch(await own.$eval('#results', (t) => t.textContent), /[−-]\d/);
     await own.close();
