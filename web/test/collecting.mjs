@@ -214,6 +214,7 @@ describe('"Save all into a folder"', () => {
       ['\u{1F468}\u200d\u{1F469}\u200d\u{1F467} family.mid', '\u{1F468}\u{1F469}\u{1F467} family-expanded.mid'],
       ['\u{1F468}\u{1F469}\u{1F467} family.mid', '\u{1F468}\u{1F469}\u{1F467} family (2)-expanded.mid'],
       ['می\u200cخواهم/എന്\u200dറെ പാട്ട്.mid', 'میخواهم/എന്റെ പാട്ട്-expanded.mid'],
+      ['लक्\u200dष्मी भजन.mid', 'लक्ष्मी भजन-expanded.mid'],
     ];
     const tree = join(mkdtempSync(join(work, 'names-')), 'Kept');
     for (const [path] of names) {
