@@ -217,11 +217,16 @@ describe('"Save all into a folder"', () => {
     };
     window.chosen = folder;
   }, refuse, atWrite);
+  // Every file saved, by its path in the folder chosen.
   const saved = (page) => page.evaluate(async () => {
     const out = {};
-    for await (const [name, handle] of window.chosen.entries()) {
-      out[name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
-    }
+    const walk = async (folder, within) => {
+      for await (const [name, handle] of folder.entries()) {
+        if (handle.kind === 'directory') await walk(handle, `${within}${name}/`);
+        else out[within + name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+      }
+    };
+    await walk(window.chosen, '');
     return out;
   });
   const status = async (page, pattern) => {
@@ -278,16 +283,36 @@ describe('"Save all into a folder"', () => {
     assert.equal(await status(page, /“scale-expanded.mid” could not be saved/),
       'Saved 1 of 2 files; “scale-expanded.mid” could not be saved: An operation that depends on state failed.');
     assert.deepEqual(Object.keys(await saved(page)), ['song-expanded.mid']);
-    // A name as long as a file system allows, written for real: the name
-    // saved leaves room for the browser's own suffix.
+    // A folder's names, written for real, as Chromium requires of a folder
+    // on disk: no white space at either end of a part, no format character
+    // (joiners among them), room left for the browser's own suffix; and no
+    // two files under one name.
     await page.click('#clear');
-    const long = writeInput(`${'n'.repeat(250)}.mid`, readFileSync(paths[0]));
-    await expand(page, [long]);
+    const names = [
+      [`${'n'.repeat(250)}.mid`, `${'n'.repeat(244 - '-expanded.mid'.length)}-expanded.mid`],
+      [' leading space.mid', 'leading space-expanded.mid'],
+      [' lead folder /in.mid', 'lead folder/in-expanded.mid'],
+      ['\u{1F468}\u200d\u{1F469}\u200d\u{1F467} family.mid', '\u{1F468}\u{1F469}\u{1F467} family-expanded.mid'],
+      ['\u{1F468}\u{1F469}\u{1F467} family.mid', '\u{1F468}\u{1F469}\u{1F467} family (2)-expanded.mid'],
+      ['می\u200cخواهم/എന്\u200dറെ പാട്ട്.mid', 'میخواهم/എന്റെ പാട്ട്-expanded.mid'],
+      ['लक्\u200dष्मी भजन.mid', 'लक्ष्मी भजन-expanded.mid'],
+    ];
+    const tree = join(mkdtempSync(join(work, 'names-')), 'Kept');
+    for (const [path] of names) {
+      mkdirSync(dirname(join(tree, path)), { recursive: true });
+      writeFileSync(join(tree, path), readFileSync(paths[0]));
+    }
+    await (await page.$('#folder')).uploadFile(tree);
+    await waitForRows(page, names.length);
     await chooseFolder(page);
     await page.click('#save-folder');
-    assert.match(await status(page, /^Saved 1 file into/), /^Saved 1 file into/);
-    const [name] = Object.keys(await saved(page));
-    assert.equal(name, `${'n'.repeat(244 - '-expanded.mid'.length)}-expanded.mid`);
+    assert.match(await status(page, /^Saved/), new RegExp(`^Saved ${names.length} files into “chosen-\\d+”\\.$`));
+    const written = await saved(page);
+    assert.deepEqual(Object.keys(written).sort(), names.map(([, name]) => `Kept/${name}`).sort());
+    for (const [name, bytes] of Object.entries(written)) {
+      assert.deepEqual(bytes, [...runCli(paths[0], work).bytes], name);
+      for (const part of name.split('/')) assert.doesNotMatch(part, /\p{Cf}|^\s|\s$/u, name);
+    }
     await page.close();
   });
 
