@@ -82,7 +82,7 @@ function folderName(part) {
   const clean = cutTo(tidy(seenOnly(part)), longestPart - 2)
     .replace(loneJoiners, '').replace(/[.\s\u200c\u200d]+$/, '');
   const named = notDevice(clean === '' ? '_' : clean);
-  return likeFile.test(withoutJoiners(named)) ? named + '_' : named;
+  return likeFile.test(savedPart(named)) ? named + '_' : named;
 }
 
 // The file's own name, with "-expanded" (and " (N)" for the Nth of a name)
@@ -97,13 +97,14 @@ function fileName(part, n) {
 }
 
 // Names already given are compared as most file systems do: in one
-// Unicode normal form and without letter case; and without joiners, which
-// a folder saved into leaves out (savedName).
-const key = (name) => withoutJoiners(name.normalize('NFC').toLowerCase());
+// Unicode normal form and without letter case; and as a folder saved into
+// writes them (savedName), so that no two become one there.
+const key = (name) => savedName(name.normalize('NFC')).toLowerCase();
 
 // The output name of the file at `path` (its name, or its path inside a
 // chosen or dropped folder, whose folders are kept); no two names that
-// `taken` holds differ only in letter case, normal form or joiners.
+// `taken` holds differ only in letter case, normal form or what a folder
+// saved into leaves out.
 export function outputName(path, taken) {
   const parts = path.split('/').filter((part) => part !== '' && part !== '.');
   const last = parts.pop() ?? '';
@@ -124,11 +125,22 @@ export function createNameGiver() {
   };
 }
 
-// The name an output is saved under in a folder the user chose: Chromium
-// refuses there a name that holds a format character, U+200C and U+200D
-// among them ("Name is not allowed"), so they are left out; no two output
-// names differ only in them.
-export const savedName = withoutJoiners;
+// The name an output is saved under in a folder the user chose. Chromium
+// refuses there, part by part, a name that holds a format character (the
+// joiners, a soft hyphen, a flag's tags) or a noncharacter, begins or ends
+// with white space or "~", ends in a dot, ends in a shell's link extension
+// (.lnk, .scf, .url) or is desktop.ini or thumbs.db ("Name is not
+// allowed"); the ZIP and the links keep the names as outputName gives them.
+const refusedInFolders = /[\p{Cf}\p{Noncharacter_Code_Point}]/gu;
+const shellName = /(\.(lnk|scf|url)|^desktop\.ini|^thumbs\.db)$/i;
+function savedPart(part) {
+  const kept = part.replace(refusedInFolders, '').replace(/^\s+/, '').replace(/[.\s]+$/, '')
+    .replace(/^~|~$/g, '_');
+  if (kept === '') return '_';
+  if (device.test(kept)) return '_' + kept;
+  return shellName.test(kept) ? kept + '_' : kept;
+}
+export const savedName = (name) => name.split('/').map(savedPart).join('/');
 
 // The name a single download carries: the file's own, without its folders.
 export function downloadName(name) {

@@ -284,8 +284,9 @@ describe('"Save all into a folder"', () => {
       'Saved 1 of 2 files; “scale-expanded.mid” could not be saved: An operation that depends on state failed.');
     assert.deepEqual(Object.keys(await saved(page)), ['song-expanded.mid']);
     // A folder's names, written for real, as Chromium requires of a folder
-    // on disk: no white space at either end of a part, no format character
-    // (joiners among them), room left for the browser's own suffix; and no
+    // on disk: no white space or "~" at either end of a part, no format
+    // character (joiners, a soft hyphen, a flag's tags), no link's
+    // extension, room left for the browser's own suffix; and no
     // two files under one name.
     await page.click('#clear');
     const names = [
@@ -296,6 +297,10 @@ describe('"Save all into a folder"', () => {
       ['\u{1F468}\u{1F469}\u{1F467} family.mid', '\u{1F468}\u{1F469}\u{1F467} family (2)-expanded.mid'],
       ['می\u200cخواهم/എന്\u200dറെ പാട്ട്.mid', 'میخواهم/എന്റെ പാട്ട്-expanded.mid'],
       ['लक्\u200dष्मी भजन.mid', 'लक्ष्मी भजन-expanded.mid'],
+      ['~tilde.mid', '_tilde-expanded.mid'],
+      ['soft\u00adhyphen.mid', 'softhyphen-expanded.mid'],
+      ['\u{1F3F4}\u{E0067}\u{E0062}\u{E0065}\u{E006E}\u{E0067}\u{E007F} eng.mid', '\u{1F3F4} eng-expanded.mid'],
+      ['link.lnk/in.mid', 'link.lnk_/in-expanded.mid'],
     ];
     const tree = join(mkdtempSync(join(work, 'names-')), 'Kept');
     for (const [path] of names) {
@@ -311,7 +316,7 @@ describe('"Save all into a folder"', () => {
     assert.deepEqual(Object.keys(written).sort(), names.map(([, name]) => `Kept/${name}`).sort());
     for (const [name, bytes] of Object.entries(written)) {
       assert.deepEqual(bytes, [...runCli(paths[0], work).bytes], name);
-      for (const part of name.split('/')) assert.doesNotMatch(part, /\p{Cf}|^\s|\s$/u, name);
+      for (const part of name.split('/')) assert.doesNotMatch(part, /\p{Cf}|^[\s~]|[\s~]$|\.lnk$/u, name);
     }
     await page.close();
   });

@@ -194,6 +194,30 @@ test('names that differ only in their joiners are numbered, and saved into a fol
   }
 });
 
+// What Chromium refuses, part by part, in a folder on disk ("Name is not
+// allowed"), and the name saved there instead.
+test('a name saved into a folder leaves out or changes what Chromium refuses there', () => {
+  const cases = [
+    ['~lead-expanded.mid', '_lead-expanded.mid'],
+    ['end~/mid~dle-expanded.mid', 'end_/mid~dle-expanded.mid'],
+    ['soft\u00adhyphen-expanded.mid', 'softhyphen-expanded.mid'],
+    ['\u{1F3F4}\u{E0067}\u{E0062}\u{E0065}\u{E006E}\u{E0067}\u{E007F} eng-expanded.mid', '\u{1F3F4} eng-expanded.mid'],
+    ['a\u2061b\u0600-expanded.mid', 'ab-expanded.mid'],
+    ['non\ufffechar-expanded.mid', 'nonchar-expanded.mid'],
+    ['link.lnk/x-expanded.mid', 'link.lnk_/x-expanded.mid'],
+    ['A.URL/Desktop.INI/thumbs.db/x-expanded.mid', 'A.URL_/Desktop.INI_/thumbs.db_/x-expanded.mid'],
+    ['a \u00ad/\u00ad/co\u00adn/x-expanded.mid', 'a/_/_con/x-expanded.mid'],
+    ['x.local/x.lnk_/vs\ufe0f-expanded.mid', 'x.local/x.lnk_/vs\ufe0f-expanded.mid'],
+  ];
+  for (const [output, saved] of cases) assert.equal(savedName(output), saved, output);
+  // Names that one folder would hold as one are numbered, folders too.
+  const taken = new Set();
+  assert.deepEqual(['ab.mid', 'a\u00adb.mid', 'x\u00ady/in.mid', 'xy/in.mid', 'z.mid', 'z\u00ad-expanded.mid/q.mid']
+    .map((path) => savedName(outputName(path, taken))),
+  ['ab-expanded.mid', 'ab (2)-expanded.mid', 'xy/in-expanded.mid', 'xy/in (2)-expanded.mid', 'z-expanded.mid',
+    'z-expanded.mid_/q-expanded.mid']);
+});
+
 test('no output name is both a file and a folder, however the files are given', () => {
   const paths = ['z.mid', 'z-expanded.mid/a.mid', 'Z-EXPANDED.MID/b.kar', 'top/y.midi', 'top/y-expanded.midi/c.mid',
     'deep/z-expanded.mid/z.mid', 'deep/z-expanded.mid/z-expanded.mid/q.mid'];
