@@ -14,8 +14,9 @@ import { pacer, sortInSlices } from './slices.js';
 // "..."), without a word: the folder may hold more than was found.
 // `others`: files given by themselves whose names are not MIDI names
 // (taken all the same, and not counted among the MIDI files found).
+// `chosen`: a folder was given by the folder button.
 export function newIntake() {
-  return { items: [], skipped: 0, failed: [], folders: [], hidden: false, others: 0 };
+  return { items: [], skipped: 0, failed: [], folders: [], hidden: false, others: 0, chosen: false };
 }
 
 // A folder's entries or handles in name order, each name read once: a
@@ -47,15 +48,17 @@ function relativePath(file) {
 // order. A list of tens of thousands is taken a slice of time at a time
 // (about 12 ms, then the page's thread is given back until its next turn),
 // `found` given each MIDI file as it is taken, and sorted a slice at a time
-// too (slices.js); once `signal` is aborted, the taking stops.
+// too (slices.js); once `signal` is aborted, the taking stops. The paths
+// of `skip` (those taken before) are left out.
 // `timing`: as pacer's (the tests script it).
-export async function fromFolderPicker(files, found = () => {}, signal = undefined, timing = {}) {
-  const intake = newIntake();
+export async function fromFolderPicker(files, found = () => {}, signal = undefined, timing = {}, skip = new Set()) {
+  const intake = { ...newIntake(), chosen: true };
   const pause = pacer(timing);
   for (const file of files) {
     if (signal?.aborted) break;
     const before = intake.items.length;
-    fileInFolder(intake, file, relativePath(file));
+    const path = relativePath(file);
+    if (!skip.has(path)) fileInFolder(intake, file, path);
     if (intake.items.length > before) found(intake.items[before]);
     await pause();
   }
@@ -86,7 +89,7 @@ function readEntries(reader) {
 // (`pause`, slices.js; `timing` as sortInSlices'), since an entry's file
 // may come back at once, tens of thousands in turn, and Firefox draws no
 // frame meanwhile.
-async function walkEntry(intake, entry, prefix, alone, found, signal, pause, timing) {
+async function walkEntry(intake, entry, prefix, alone, found, { signal, skip }, pause, timing) {
   const path = prefix + entry.name;
   if (signal?.aborted) return;
   try {
@@ -95,6 +98,7 @@ async function walkEntry(intake, entry, prefix, alone, found, signal, pause, tim
         intake.skipped += 1;
         return;
       }
+      if (skip.has(path)) return;
       const item = { file: await new Promise((done, failed) => entry.file(done, failed)), path };
       intake.items.push(item);
       found(item);
@@ -108,7 +112,7 @@ async function walkEntry(intake, entry, prefix, alone, found, signal, pause, tim
       for (const child of batch) children.push(child);
     }
     for (const child of await inNameOrder(children, timing)) {
-      await walkEntry(intake, child, path + '/', false, found, signal, pause, timing);
+      await walkEntry(intake, child, path + '/', false, found, { signal, skip }, pause, timing);
       await pause();
     }
   } catch (error) {
@@ -118,7 +122,7 @@ async function walkEntry(intake, entry, prefix, alone, found, signal, pause, tim
 
 // A folder as getAsFileSystemHandle gives it (Chromium, which also reads
 // it for a page opened from disk, where its entries are refused).
-async function walkHandle(intake, handle, prefix, alone, found, signal) {
+async function walkHandle(intake, handle, prefix, alone, found, signal, skip) {
   const path = prefix + handle.name;
   if (signal?.aborted) return;
   try {
@@ -127,6 +131,7 @@ async function walkHandle(intake, handle, prefix, alone, found, signal) {
         intake.skipped += 1;
         return;
       }
+      if (skip.has(path)) return;
       const item = { file: await handle.getFile(), path };
       intake.items.push(item);
       found(item);
@@ -139,7 +144,7 @@ async function walkHandle(intake, handle, prefix, alone, found, signal) {
       children.push(child);
     }
     for (const child of await inNameOrder(children)) {
-      await walkHandle(intake, child, path + '/', false, found, signal);
+      await walkHandle(intake, child, path + '/', false, found, signal, skip);
     }
   } catch (error) {
     intake.failed.push({ path, error });
@@ -148,10 +153,11 @@ async function walkHandle(intake, handle, prefix, alone, found, signal) {
 
 // A folder chosen through the browser's folder picker, read a file at a
 // time; `found` is given each MIDI file as it is taken, in order. Once
-// `signal` (an AbortSignal) is aborted, the walk stops where it is.
-export async function fromFolderHandle(handle, found = () => {}, signal = undefined) {
+// `signal` (an AbortSignal) is aborted, the walk stops where it is. The
+// paths of `skip` (those taken before) are left out.
+export async function fromFolderHandle(handle, found = () => {}, signal = undefined, skip = new Set()) {
   const intake = newIntake();
-  await walkHandle(intake, handle, '', true, found, signal);
+  await walkHandle(intake, handle, '', true, found, signal, skip);
   return intake;
 }
 
@@ -172,8 +178,10 @@ export function addIntake(intake, part) {
 // file taken, to show the count as it grows. A folder is read through its
 // entries, which list every name; where the browser refuses them
 // (Chromium, for a page opened from disk), through its handle, read by
-// `readHandle(handle, found)`, which gives its intake and may leave names
-// out (see newIntake). Once `signal` is aborted, the reading stops.
+// `readHandle(handle, found, signal, skip)`, which gives its intake and may
+// leave names out (see newIntake). Once `signal` is aborted, the reading
+// stops. The paths of `skip` (those taken before) are left out, so that
+// the same drop can be read again for the rest of what it holds.
 // `timing`: how the walk of entries gives the thread back (walkEntry).
 export function fromDrop(transfer, readHandle = fromFolderHandle, timing = {}) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
@@ -188,24 +196,26 @@ export function fromDrop(transfer, readHandle = fromFolderHandle, timing = {}) {
     }
   });
   const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
-  const read = async (found = () => {}, signal = undefined) => {
+  const read = async (found = () => {}, signal = undefined, skip = new Set()) => {
     const intake = newIntake();
     const pause = pacer(timing);
     for (let i = 0; i < files.length && !signal?.aborted; i++) {
       if (folders[i]) {
         const part = newIntake();
-        await walkEntry(part, entries[i], '', true, found, signal, pause, timing);
+        await walkEntry(part, entries[i], '', true, found, { signal, skip }, pause, timing);
         const refused = part.failed.length === 1 && part.failed[0].path === entries[i].name;
         const handle = refused ? await handles[i] : null;
-        if (handle) addIntake(intake, { ...await readHandle(handle, found, signal), hidden: true });
+        if (handle) addIntake(intake, { ...await readHandle(handle, found, signal, skip), hidden: true });
         else addIntake(intake, part);
-      } else if (files[i]) {
+      } else if (files[i] && !skip.has(files[i].name)) {
         found(fileAlone(intake, files[i]));
       }
     }
     return intake;
   };
-  // The one folder dropped, when nothing was dropped beside it.
+  // The one folder dropped, when nothing was dropped beside it; the names
+  // of the folders dropped.
   read.folder = files.length === 1 && folders[0] ? entries[0].name : null;
+  read.folders = entries.filter((entry, i) => folders[i]).map((entry) => entry.name);
   return read;
 }
