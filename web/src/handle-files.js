@@ -19,12 +19,13 @@ function beforeInWalk(a, b) {
 }
 
 // `handle`: a promise of the folder's handle, or of null where there is
-// none; `readHandle(handle, found, signal)` reads it, giving `found` each
-// file in walk order (walker.js). Gives `take(path)`, a promise of the
-// file at `path`, or of null where the handle gives none; paths are to be
-// asked in walk order. The handle is read from the first ask on; once
-// `signal` is aborted, every ask is answered null.
-export function handleFiles(handle, readHandle, signal = undefined) {
+// none; `readHandle(handle, found, signal, skip)` reads it, giving `found`
+// each file in walk order but those of `skip` (walker.js). Gives
+// `take(path)`, a promise of the file at `path`, or of null where the
+// handle gives none; paths are to be asked in walk order. The handle is
+// read from the first ask on; once `signal` is aborted, every ask is
+// answered null.
+export function handleFiles(handle, readHandle, signal = undefined, skip = new Set()) {
   const items = [];
   let head = 0;
   let done = false;
@@ -52,7 +53,7 @@ export function handleFiles(handle, readHandle, signal = undefined) {
         await readHandle(given, (item) => {
           items.push(item);
           answer();
-        }, signal);
+        }, signal, skip);
       }
     } finally {
       done = true;

@@ -15,8 +15,9 @@ import { pacer, sortInSlices } from './slices.js';
 // "..."), without a word: the folder may hold more than was found.
 // `others`: files given by themselves whose names are not MIDI names
 // (taken all the same, and not counted among the MIDI files found).
+// `chosen`: a folder was given by the folder button.
 export function newIntake() {
-  return { items: [], skipped: 0, failed: [], folders: [], hidden: false, others: 0 };
+  return { items: [], skipped: 0, failed: [], folders: [], hidden: false, others: 0, chosen: false };
 }
 
 // A folder's entries or handles in name order, each name read once: a
@@ -48,15 +49,17 @@ function relativePath(file) {
 // order. A list of tens of thousands is taken a slice of time at a time
 // (about 12 ms, then the page's thread is given back until its next turn),
 // `found` given each MIDI file as it is taken, and sorted a slice at a time
-// too (slices.js); once `signal` is aborted, the taking stops.
+// too (slices.js); once `signal` is aborted, the taking stops. The paths
+// of `skip` (those taken before) are left out.
 // `timing`: as pacer's (the tests script it).
-export async function fromFolderPicker(files, found = () => {}, signal = undefined, timing = {}) {
-  const intake = newIntake();
+export async function fromFolderPicker(files, found = () => {}, signal = undefined, timing = {}, skip = new Set()) {
+  const intake = { ...newIntake(), chosen: true };
   const pause = pacer(timing);
   for (const file of files) {
     if (signal?.aborted) break;
     const before = intake.items.length;
-    fileInFolder(intake, file, relativePath(file));
+    const path = relativePath(file);
+    if (!skip.has(path)) fileInFolder(intake, file, path);
     if (intake.items.length > before) found(intake.items[before]);
     await pause();
   }
@@ -94,13 +97,13 @@ const handleFile = (handle) => answered(handle.getFile());
 const filesAsked = 16;
 
 // A folder's children, in name order, walked in turn by `each(child, name,
-// asked)`, each wanted file (`isFile(child)`) asked for by `ask(child,
-// name)` ahead of its turn, while no more than `filesAsked` are being
-// answered, and never past a subfolder, whose own files come first
-// (`asked`: the answer, or null). Once `signal` is aborted, no more is
-// asked, and the answers still to come are waited for, so that none
-// comes after the walk has ended.
-async function walkAhead(children, signal, { isFile, ask }, each) {
+// asked)`, each file to be taken (`isFile(child)`, `takes(name)`) asked
+// for by `ask(child, name)` ahead of its turn, while no more than
+// `filesAsked` are being answered, and never past a subfolder, whose own
+// files come first (`asked`: the answer, or null). Once `signal` is
+// aborted, no more is asked, and the answers still to come are waited
+// for, so that none comes after the walk has ended.
+async function walkAhead(children, signal, { isFile, takes, ask }, each) {
   const names = [];
   const asked = [];
   let answering = 0;
@@ -113,7 +116,7 @@ async function walkAhead(children, signal, { isFile, ask }, each) {
       names.push(child.name);
       asked.push(null);
       if (!file) return;
-      if (wanted(names[i])) {
+      if (takes(names[i])) {
         answering += 1;
         asked[i] = ask(child, names[i]).finally(() => { answering -= 1; });
       }
@@ -131,11 +134,11 @@ async function walkAhead(children, signal, { isFile, ask }, each) {
 // slice of time at a time (`walk.pause`, slices.js; `walk.timing` as
 // sortInSlices'), since an entry's file may come back at once, tens of
 // thousands in turn, and Firefox draws no frame meanwhile. `walk`: the
-// intake, found and signal, and `fileOf(entry, path)`, a file's answer;
-// `name`: the entry's, where already read (a name is a call into the
-// browser); `asked`: its file's answer, where already asked for.
+// intake, found, signal and skip, and `fileOf(entry, path)`, a file's
+// answer; `name`: the entry's, where already read (a name is a call into
+// the browser); `asked`: its file's answer, where already asked for.
 async function walkEntry(walk, entry, prefix, alone, name = entry.name, asked = null) {
-  const { intake, signal } = walk;
+  const { intake, signal, skip } = walk;
   const path = prefix + name;
   if (signal?.aborted) return;
   try {
@@ -144,6 +147,7 @@ async function walkEntry(walk, entry, prefix, alone, name = entry.name, asked = 
         intake.skipped += 1;
         return;
       }
+      if (skip.has(path)) return;
       const { file, error } = await (asked ?? walk.fileOf(entry, path));
       if (error) throw error;
       if (signal?.aborted) return;
@@ -160,6 +164,7 @@ async function walkEntry(walk, entry, prefix, alone, name = entry.name, asked = 
       for (const child of batch) children.push(child);
     }
     const ahead = { isFile: (child) => child.isFile,
+      takes: (childName) => takes(childName, `${path}/${childName}`, skip),
       ask: (child, childName) => walk.fileOf(child, `${path}/${childName}`) };
     await walkAhead(await inNameOrder(children, walk.timing), signal, ahead, async (child, childName, childAsked) => {
       await walkEntry(walk, child, path + '/', false, childName, childAsked);
@@ -170,9 +175,12 @@ async function walkEntry(walk, entry, prefix, alone, name = entry.name, asked = 
   }
 }
 
+// Whether a file in a folder is taken: named as MIDI, not taken before.
+const takes = (name, path, skip) => wanted(name) && !skip.has(path);
+
 // A folder as getAsFileSystemHandle gives it (Chromium, which also reads
 // it for a page opened from disk, where its entries are refused).
-async function walkHandle(intake, handle, prefix, alone, found, signal, name = handle.name, asked = null) {
+async function walkHandle(intake, handle, prefix, alone, found, signal, skip, name = handle.name, asked = null) {
   const path = prefix + name;
   if (signal?.aborted) return;
   try {
@@ -181,6 +189,7 @@ async function walkHandle(intake, handle, prefix, alone, found, signal, name = h
         intake.skipped += 1;
         return;
       }
+      if (skip.has(path)) return;
       const { file, error } = await (asked ?? handleFile(handle));
       if (error) throw error;
       const item = { file, path };
@@ -194,9 +203,10 @@ async function walkHandle(intake, handle, prefix, alone, found, signal, name = h
       if (signal?.aborted) return;
       children.push(child);
     }
-    const ahead = { isFile: (child) => child.kind === 'file', ask: handleFile };
+    const ahead = { isFile: (child) => child.kind === 'file',
+      takes: (childName) => takes(childName, `${path}/${childName}`, skip), ask: handleFile };
     await walkAhead(await inNameOrder(children), signal, ahead, (child, childName, childAsked) =>
-      walkHandle(intake, child, path + '/', false, found, signal, childName, childAsked));
+      walkHandle(intake, child, path + '/', false, found, signal, skip, childName, childAsked));
   } catch (error) {
     intake.failed.push({ path, error });
   }
@@ -204,10 +214,11 @@ async function walkHandle(intake, handle, prefix, alone, found, signal, name = h
 
 // A folder chosen through the browser's folder picker, read a file at a
 // time; `found` is given each MIDI file as it is taken, in order. Once
-// `signal` (an AbortSignal) is aborted, the walk stops where it is.
-export async function fromFolderHandle(handle, found = () => {}, signal = undefined) {
+// `signal` (an AbortSignal) is aborted, the walk stops where it is. The
+// paths of `skip` (those taken before) are left out.
+export async function fromFolderHandle(handle, found = () => {}, signal = undefined, skip = new Set()) {
   const intake = newIntake();
-  await walkHandle(intake, handle, '', true, found, signal);
+  await walkHandle(intake, handle, '', true, found, signal, skip);
   return intake;
 }
 
@@ -228,10 +239,12 @@ export function addIntake(intake, part) {
 // file taken, to show the count as it grows. A folder is read through its
 // entries, which list every name; where the browser refuses them
 // (Chromium, for a page opened from disk), through its handle, read by
-// `readHandle(handle, found)`, which gives its intake and may leave names
-// out (see newIntake). Where both are given (Chromium, served), the files
-// the handle lists are taken from it (handle-files.js). Once `signal` is
-// aborted, the reading stops.
+// `readHandle(handle, found, signal, skip)`, which gives its intake and may
+// leave names out (see newIntake). Where both are given (Chromium,
+// served), the files the handle lists are taken from it (handle-files.js).
+// Once `signal` is aborted, the reading stops. The paths of `skip` (those
+// taken before) are left out, so that the same drop can be read again for
+// the rest of what it holds.
 // `timing`: how the walk of entries gives the thread back (walkEntry).
 export function fromDrop(transfer, readHandle = fromFolderHandle, timing = {}) {
   const items = [...transfer.items || []].filter((item) => item.kind === 'file');
@@ -246,30 +259,32 @@ export function fromDrop(transfer, readHandle = fromFolderHandle, timing = {}) {
     }
   });
   const files = items.length ? items.map((item) => item.getAsFile()) : [...transfer.files || []];
-  const read = async (found = () => {}, signal = undefined) => {
+  const read = async (found = () => {}, signal = undefined, skip = new Set()) => {
     const intake = newIntake();
     const pause = pacer(timing);
     for (let i = 0; i < files.length && !signal?.aborted; i++) {
       if (folders[i]) {
         const part = newIntake();
         // A file the handle gives, else its entry's (none once aborted).
-        const fromHandle = handles[i] ? handleFiles(handles[i], readHandle, signal) : null;
+        const fromHandle = handles[i] ? handleFiles(handles[i], readHandle, signal, skip) : null;
         const fileOf = fromHandle ? async (entry, path) => {
           const file = await fromHandle(path);
           return file || signal?.aborted ? { file } : entryFile(entry);
         } : entryFile;
-        await walkEntry({ intake: part, found, signal, pause, timing, fileOf }, entries[i], '', true);
+        await walkEntry({ intake: part, found, signal, skip, pause, timing, fileOf }, entries[i], '', true);
         const refused = part.failed.length === 1 && part.failed[0].path === entries[i].name;
         const handle = refused ? await handles[i] : null;
-        if (handle) addIntake(intake, { ...await readHandle(handle, found, signal), hidden: true });
+        if (handle) addIntake(intake, { ...await readHandle(handle, found, signal, skip), hidden: true });
         else addIntake(intake, part);
-      } else if (files[i]) {
+      } else if (files[i] && !skip.has(files[i].name)) {
         found(fileAlone(intake, files[i]));
       }
     }
     return intake;
   };
-  // The one folder dropped, when nothing was dropped beside it.
+  // The one folder dropped, when nothing was dropped beside it; the names
+  // of the folders dropped.
   read.folder = files.length === 1 && folders[0] ? entries[0].name : null;
+  read.folders = entries.filter((entry, i) => folders[i]).map((entry) => entry.name);
   return read;
 }

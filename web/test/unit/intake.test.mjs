@@ -365,3 +365,23 @@ test('a folder dropped with its entries and its handle stops being read, by both
   assert.ok(intake.items.length < names.length && after.handle < names.length, JSON.stringify(after));
   assert.equal(after.entry, 0, 'a file the handle lists was asked of its entry');
 });
+
+// "Read the rest" reads a folder again, past the files taken before: the
+// walk leaves their paths out, neither found again nor read.
+test('a folder read again leaves out the paths taken before, through its entries, its handle or its list', async () => {
+  const skip = new Set(['tree/a-sub/one.mid', 'x.mid']);
+  const rest = { ...expected, items: ['tree/b-sub/Two.MID', 'tree/top.kar'] };
+  const found = [];
+  const entries = await fromDrop(drop({}, 'x.mid'))((item) => found.push(item.path), undefined, skip);
+  assert.deepEqual(seen(entries), rest);
+  assert.deepEqual(found, rest.items);
+  const handles = await fromDrop(drop({ getAsFileSystemHandle: async () => asHandle(tree),
+    webkitGetAsEntry: refusedEntry }, 'x.mid'))(undefined, undefined, skip);
+  assert.deepEqual(seen(handles), rest);
+  assert.deepEqual(seen(await fromFolderHandle(asHandle(tree), undefined, undefined, skip)), rest);
+  const picked = await fromFolderPicker([file('z.mid', 'f/z.mid'), file('a.mid', 'f/a.mid')],
+    undefined, undefined, {}, new Set(['f/a.mid']));
+  assert.deepEqual(seen(picked).items, ['f/z.mid']);
+  // The folders a drop holds, by name, before it is read.
+  assert.deepEqual(fromDrop(drop({}, 'x.mid')).folders, ['tree']);
+});

@@ -115,3 +115,12 @@ test('a folder read in a worker stops, the worker ended, once its signal is abor
   assert.ok(made[0].terminated, 'the worker is ended');
   assert.ok(intake.items.length < 301, `${intake.items.length} items`);
 });
+
+test('a folder read again in a worker leaves out the paths taken before', async () => {
+  script = 'walk';
+  const skip = new Set(onThePage.items.slice(0, 250));
+  const counted = [];
+  const intake = await readHandle(asHandle(tree), (item) => counted.push(item.path), undefined, skip);
+  assert.deepEqual(seen(intake), { ...onThePage, items: onThePage.items.slice(250) });
+  assert.deepEqual(counted, onThePage.items.slice(250));
+});
