@@ -6,11 +6,11 @@
 
 #include "batch/catalog.h"
 
-// The CSV report, as the web page writes its own (RFC 4180, UTF-8 with a
-// byte order mark, lines ended by CRLF, a text a spreadsheet would take
-// for a formula kept as text), with two columns more: where the copy went,
-// and the copier's diagnostic lines. A line for every file and skipped
-// entry, in the order they were found.
+// The CSV report, in the web page's columns and written as it writes its
+// own (RFC 4180, UTF-8 with a byte order mark, lines ended by CRLF, a text
+// a spreadsheet would take for a formula kept as text), the last two where
+// the copy went and the copier's diagnostic lines. A line for every file
+// and skipped entry, in the order they were found.
 Text csv_cell(const Text &text);
 void write_report(std::FILE *out, const Catalog &catalog, const Text &dest);
 

@@ -108,7 +108,7 @@ const tables = {
   },
   'web-cases'() {
     const got = latest('web', (r) => r.figures?.cases?.length);
-    const target = (c) => (c.case.includes('folder') ? 3 : c.engine === 'chromium' && c.case.includes('256') ? 1.5 : 2);
+    const target = (c) => (c.case.startsWith('a folder of') ? 3 : c.engine === 'chromium' && c.case.includes('256') ? 1.5 : 2);
     const own = (c) => (c.own_over_cli ?? c.own / c.cli);
     return [source(got), '', table(['Engine', 'Case', 'CLI', 'Page', 'Page/CLI', 'Its own/CLI', 'Target'],
       ['l', 'l', 'r', 'r', 'r', 'r', 'r'], got.record.figures.cases.map((c) => [engineNames[c.engine],
@@ -117,7 +117,12 @@ const tables = {
   },
   'web-chromium'() {
     const got = latest('web', (r) => r.figures?.chromium?.folder_button);
-    const { chromium: c, earlier: e } = got.record.figures;
+    const c = got.record.figures.chromium;
+    // Rows not measured again come from the newest record that holds them,
+    // marked "earlier" and named.
+    const old = got.record.figures.earlier ? got : latest('web', (r) => r.figures?.earlier);
+    const e = old.record.figures.earlier;
+    const zip = c.zip_large?.find((z) => z.page === 'page');
     const rows = [
       ['a folder of 70,000 files dragged: longest stall taking them in; at Cancel',
         `${ms(c.folder_dragged.longest_stall_ms)}; ${ms(c.folder_dragged.cancel_stall_ms)}`, '200 ms'],
@@ -125,17 +130,19 @@ const tables = {
         `${ms(c.folder_button.browser_before_ms)}; ${ms(c.folder_button.handler_ms)}; ${ms(c.folder_button.browser_after_ms)}; ${ms(c.folder_button.longest_after_ms)}`,
         '200 ms'],
       ['"Download all" of the 70,000 files: longest stall', ms(c.zip_folder.longest_stall_ms), '200 ms'],
-    ];
-    if (e) {
-      rows.push(['earlier: longest stall while "Download all" zips a 256 MiB result', ms(e.zip_large.longest_stall_ms), '200 ms'],
-        ['earlier: browser memory after "Clear" above its figure at load (eight 48 MiB results)',
+      zip ? ['longest stall while "Download all" zips a 256 MiB result', ms(zip.longest_stall_ms), '200 ms']
+        : ['earlier: longest stall while "Download all" zips a 256 MiB result', ms(e.zip_large.longest_stall_ms), '200 ms'],
+      c.memory_mib ? ['browser memory after "Clear" above its figure at load (eight 48 MiB results)',
+        `${thousands(c.memory_mib.after_clear - c.memory_mib.at_load)} MiB`, '150 MB']
+        : ['earlier: browser memory after "Clear" above its figure at load (eight 48 MiB results)',
           `${e.memory_mib.above_load_after_clear} MiB`, '150 MB'],
-        ['earlier: 66,000 files dragged: first row; every row; longest stall; at Cancel',
-          `${seconds(e.folder_dragged.first_row)}; ${seconds(e.folder_dragged.every_row)}; ${ms(e.folder_dragged.longest_stall_ms)}; ${ms(e.folder_dragged.cancel_stall_ms)}`,
-          '200 ms'],
-        ['earlier: "Download the report (CSV)" of 70,000 files, three clicks', e.report_csv_70000_ms.map(ms).join(', '), '200 ms']);
-    }
-    return [source(got), '', table(['Measure', 'Page', 'Target'], ['l', 'r', 'l'], rows)].join('\n');
+      ['earlier: 66,000 files dragged: first row; every row; longest stall; at Cancel',
+        `${seconds(e.folder_dragged.first_row)}; ${seconds(e.folder_dragged.every_row)}; ${ms(e.folder_dragged.longest_stall_ms)}; ${ms(e.folder_dragged.cancel_stall_ms)}`,
+        '200 ms'],
+      ['earlier: "Download the report (CSV)" of 70,000 files, three clicks', e.report_csv_70000_ms.map(ms).join(', '), '200 ms'],
+    ];
+    const more = old === got ? '' : `; the rows marked earlier from \`${old.name}\` (${old.record.date})`;
+    return [source(got, more), '', table(['Measure', 'Page', 'Target'], ['l', 'r', 'l'], rows)].join('\n');
   },
   'web-firefox'() {
     const got = latest('web', (r) => r.figures?.firefox_gaps?.length);

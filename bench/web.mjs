@@ -10,6 +10,10 @@
 //     whose driver's handing over of the paths is most of that figure,
 //     also dropped onto the page by a real drag from disk (timed from the
 //     drop);
+//     in Chromium, also the folder of them dragged onto the page (through
+//     DevTools' Input.dispatchDragEvent), served over http (its entries
+//     walked on the page's thread) and opened from disk (read through its
+//     handle in the walk worker), against the same CLI run;
 //   - one 256 MiB file, chosen with the file button, against the CLI;
 //   - a folder of FOLDER_FILES (default 70,000) small files (examples'
 //     scale.mid), against `xargs -P$(nproc)` over the CLI, dragged onto the
@@ -20,6 +24,8 @@
 //     in WebKit, whose drops give a page no file, its files chosen all at
 //     once with the file button (WebKitWebDriver's element send keys, one
 //     path a line).
+// A page is opened from disk, but where a case says it is served: then it
+// is served over http from 127.0.0.1, as the page's suite serves it.
 // A page's time runs from giving the files (the driver's call) until every
 // row is expanded; its own time, from the page's input event (the change of
 // the file input, or the drop) until then, by the page's clock.
@@ -55,6 +61,7 @@
 // small and large files and the ZIP. Writes one record,
 // bench/results/web-YYYYMMDDTHHMMSSZ.json (bench/record.mjs).
 import { execFileSync, spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { existsSync, linkSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
@@ -162,11 +169,26 @@ const results = [];
 // Every figure, for the record.
 const figures = { unit: 's', rounds, folder_rounds: folderRounds, cases: [], chromium: {}, firefox_gaps: [] };
 
+// Each page measured, served at /N (N its index in `pages`).
+const server = createServer((request, response) => {
+  const served = pages[Number(request.url.slice(1))];
+  if (!served) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+  response.end(readFileSync(served[1]));
+});
+await new Promise((done) => server.listen(0, '127.0.0.1', done));
+const servedPages = pages.map(([name], n) => [name, `http://127.0.0.1:${server.address().port}/${n}`]);
+
 let browser;
 let engine;
+// Opens a page by its path on disk, or by its http URL.
 async function openPage(path = pagePath) {
   const page = await browser.newPage();
-  await page.goto(pathToFileURL(path).href, { waitUntil: 'load' });
+  await page.goto(path.startsWith('http:') ? path : pathToFileURL(path).href, { waitUntil: 'load' });
   return page;
 }
 
@@ -263,8 +285,9 @@ async function dropFiles(page, paths) {
 }
 
 // A folder dragged onto the page, as from a file manager (Chromium's
-// DevTools protocol): opened from disk, its entries are refused, and it is
-// read through its handle in the walk worker.
+// DevTools protocol): served, the page walks its entries; opened from
+// disk, its entries are refused, and it is read through its handle in the
+// walk worker.
 async function dragFolder(page, path) {
   const cdp = await page.createCDPSession();
   const data = { items: [], files: [path], dragOperationsMask: 1 };
@@ -272,13 +295,13 @@ async function dragFolder(page, path) {
     await cdp.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
   }
 }
-async function giveFolder(page, dir = folder) {
+async function giveFolder(page, dir = folder, count = folderCount) {
   await watchGiven(page);
   const start = process.hrtime.bigint();
   if (engine === 'chromium') await dragFolder(page, dir);
   else if (engine === 'firefox') await page.dragFiles([dir], { x: 200, y: 200 });
   else await choose(page, folderFiles);
-  await allExpanded(page, folderCount);
+  await allExpanded(page, count);
   return [seconds(start), await ownTime(page)];
 }
 
@@ -523,6 +546,13 @@ for (engine of browsers) {
       await compare(`${smallCount} small files, dropped`, (page) => dropFiles(page, smallFiles),
         cliEach(join(work, 'small')));
     }
+    if (wanted('small') && engine === 'chromium') {
+      const dropped = (page) => giveFolder(page, join(work, 'small'), smallCount);
+      await compare(`${smallCount} small files, their folder dropped on the served page`, dropped,
+        cliEach(join(work, 'small')), rounds, servedPages);
+      await compare(`${smallCount} small files, their folder dropped on the page from disk`, dropped,
+        cliEach(join(work, 'small')));
+    }
     if (wanted('folder')) {
       await compare(`a folder of ${folderCount} files`, giveFolder, cliEach(folder), folderRounds, pages.slice(0, 1));
     }
@@ -537,6 +567,7 @@ for (engine of browsers) {
     await browser.close();
   }
 }
+server.close();
 for (const dir of [folder, ...folderSizes.map(inFolder)]) rmSync(dir, { recursive: true, force: true });
 
 // "Page": from the driver's giving the files; "its own": from the page's

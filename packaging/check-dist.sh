@@ -690,37 +690,34 @@ must_fail "on an unknown input" "/opt/else/lib/crtx.o" \
 sbom=smfexpand-$version.cdx.json
 find "$dist" -maxdepth 1 -type f -exec cp -l {} "$planted/dist/" \;
 rm "$planted/dist/$sbom"
-node -e 'const fs = require("fs"); const [from, to] = process.argv.slice(1);
-  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
-  delete bom.components[0].components.at(-1).version;
-  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom"
-must_fail "on a component without a version" "has no version" \
+# plant_sbom JS [ARG]: the planted dist/'s SBOM is dist/'s, changed by JS,
+# which is given the SBOM as `bom` and ARG as `arg`.
+plant_sbom() {
+  node -e 'const fs = require("fs"); const [from, to, change, arg] = process.argv.slice(1);
+    const bom = JSON.parse(fs.readFileSync(from, "utf8"));
+    new Function("bom", "arg", change)(bom, arg);
+    fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$1" "${2-}"
+}
+check_planted_sbom() {
   node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
-node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1);
-  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
-  const file = bom.components.find((c) => c.name === zip);
-  file.components = file.components.filter((c) => c.name !== "smfexpand-batch");
-  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
-must_fail "on a ZIP without its smfexpand-batch" "$zip_file: names the programs smfexpand, not smfexpand, smfexpand-batch" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
-node -e 'const fs = require("fs"); const [from, to, deb] = process.argv.slice(1);
-  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
-  const program = bom.components.find((c) => c.name === deb).components[0];
-  program.hashes[0].content = program.hashes[0].content.replace(/^./, (d) => (d === "0" ? "1" : "0"));
-  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "${deb[amd64]}"
+}
+plant_sbom 'delete bom.components[0].components.at(-1).version;'
+must_fail "on a component without a version" "has no version" check_planted_sbom
+plant_sbom 'const file = bom.components.find((c) => c.name === arg);
+  file.components = file.components.filter((c) => c.name !== "smfexpand-batch");' "$zip_file"
+must_fail "on a ZIP without its smfexpand-batch" \
+  "$zip_file: names the programs smfexpand, not smfexpand, smfexpand-batch" check_planted_sbom
+plant_sbom 'const hash = bom.components.find((c) => c.name === arg).components[0].hashes[0];
+  hash.content = hash.content.replace(/^./, (d) => (d === "0" ? "1" : "0"));' "${deb[amd64]}"
 must_fail "on a wrong hash of the amd64 package's program" "${deb[amd64]}: smfexpand's SHA-256" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
-node -e 'const fs = require("fs"); const [from, to, zip] = process.argv.slice(1);
-  const bom = JSON.parse(fs.readFileSync(from, "utf8"));
-  const program = bom.components.find((c) => c.name === zip).components[0];
-  program.components = program.components.filter((c) => c.name !== "KERNEL32.dll");
-  fs.writeFileSync(to, JSON.stringify(bom));' "$dist/$sbom" "$planted/dist/$sbom" "$zip_file"
+  check_planted_sbom
+plant_sbom 'const program = bom.components.find((c) => c.name === arg).components[0];
+  program.components = program.components.filter((c) => c.name !== "KERNEL32.dll");' "$zip_file"
 must_fail "on the ZIP's program without KERNEL32.dll" "imports KERNEL32.dll, which it does not name" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+  check_planted_sbom
 cp "$dist/$sbom" "$planted/dist/$sbom"
 echo extra >"$planted/dist/smfexpand-$version-extra.txt"
-must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.txt" \
-  node "$here/check-sbom.mjs" "$planted/dist" "$version" "$validator" "$builds/links.txt"
+must_fail "on a file the SBOM does not name" "names no smfexpand-$version-extra.txt" check_planted_sbom
 echo "the checks of notices and of the SBOM fail on the faults planted"
 
 $notices_held || fail "the notices of what is linked (above)"

@@ -3,7 +3,7 @@
 // not saved. It owns its buttons and the status line beside them; pressed
 // during a run, a button waits for the run, which tells when it is over.
 import { download, setDisabled } from './controls.js';
-import { zipName } from './names.js';
+import { savedName, zipName } from './names.js';
 import { reportCsv, reportLine, reportOf } from './report.js';
 import { existingNames, writeInto } from './save.js';
 import { inBatches } from './slices.js';
@@ -121,7 +121,7 @@ export function collect(store, { downloadAll, saveFolder, report, status },
     saving = true;
     render();
     const done = store.expanded();
-    const files = done.map((entry) => ({ name: entry.outName, data: entry.output }));
+    const files = done.map((entry) => ({ name: savedName(entry.outName), data: entry.output }));
     try {
       const there = await existingNames(directory, files);
       if (there.length && !window.confirm(`${count(there.length, 'file')} of the same ${there.length === 1 ? 'name is' : 'names are'} already in “${directory.name}”, ${there[0]} among them. Replace ${there.length === 1 ? 'it' : 'them'}?`)) {

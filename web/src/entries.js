@@ -1,15 +1,17 @@
 // The entries: every file given and what became of it, as plain data, and
 // the transitions an entry goes through. An entry:
 //   { file, path, size, outName, state, fraction, code, lines, reason,
-//     output, outputSize, gained, leftOut, saved, tooLarge },
+//     said, output, outputSize, gained, leftOut, saved, tooLarge },
 // `state` being one of waiting, copying, expanded, refused, unreadable,
-// cancelled. `size` is the file's, once the copier has told it (null until
-// then): the page never asks a File its size while files are taken in and
-// copied (in Chromium each first size is a call to the browser's own
-// process); only the report asks it of a file never read. `file` goes
-// (null) once the file is expanded.
+// cancelled. `said`, of a file that could not be read, is what the
+// browser said of it (its error's name and message). `size` is the
+// file's, once the copier has told it (null until then): the page never
+// asks a File its size while files are taken in and copied (in Chromium
+// each first size is a call to the browser's own process); only the
+// report asks it of a file never read. `file` goes (null) once the file
+// is expanded.
 import { createNameGiver } from './names.js';
-import { cancelledReason, copyFailure, readFailure, refusal, tooLargeReason } from './verdicts.js';
+import { browserSaid, cancelledReason, copyFailure, readFailure, refusal, tooLargeReason } from './verdicts.js';
 
 // `told(entry, what)` is called on each change ('state', or 'progress' as
 // a copy goes on), `ended(entry)` once an entry is done. `largestFile`:
@@ -40,7 +42,7 @@ export function createEntries({ told, ended, largestFile }) {
     add(file, path) {
       const entry = {
         file, path, size: null, outName: names.nameFor(path), state: '', fraction: 0,
-        code: null, lines: [], reason: '', output: null, outputSize: 0, gained: 0, leftOut: 0,
+        code: null, lines: [], reason: '', said: '', output: null, outputSize: 0, gained: 0, leftOut: 0,
         saved: false, tooLarge: false,
       };
       list.push(entry);
@@ -91,7 +93,11 @@ export function createEntries({ told, ended, largestFile }) {
       entry.tooLarge = true;
       fail(entry, tooLargeReason(size, largestFile));
     },
-    unread: (entry, error) => fail(entry, readFailure(error)),
+    // A read that failed: the page's words, and the browser's own.
+    unread(entry, error) {
+      entry.said = browserSaid(error);
+      fail(entry, readFailure(error));
+    },
     failed: (entry, reason) => fail(entry, copyFailure(reason)),
     // Told apart from the others: cancelled entries are told a slice at a
     // time, and the figures follow once a slice.
@@ -123,14 +129,19 @@ export function tally(entries) {
 }
 
 // An entry's row of the report (see report.js); `sizeOf` as createEntries'.
+// The reason of a read that failed ends with what the browser said, in
+// brackets; `output` is the name its copy has in the ZIP and in a folder
+// saved, and `lines` the tool's own, as smfexpand-batch's report has them.
 export const reportRow = (entry, sizeOf) => ({
   file: entry.path,
   result: entry.tooLarge ? 'too large for the page' : { expanded: 'expanded', refused: 'refused',
     unreadable: 'could not be read', cancelled: 'cancelled' }[entry.state] || 'still to do',
   code: entry.code,
-  reason: entry.reason,
+  reason: entry.said ? `${entry.reason} (${entry.said})` : entry.reason,
   before: sizeOf(entry),
   after: entry.state === 'expanded' ? entry.outputSize : null,
   added: entry.state === 'expanded' ? entry.gained : null,
   leftOut: entry.state === 'expanded' ? entry.leftOut : null,
+  output: entry.state === 'expanded' ? entry.outName : '',
+  lines: entry.lines.join('\n'),
 });

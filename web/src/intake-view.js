@@ -1,101 +1,45 @@
 // What the user gives the page: files and folders chosen with its buttons,
 // or dropped anywhere on it. Folders are walked (intake.js, walker.js), the
 // count found is shown as it grows, and what was given goes to the store.
-import { engineOf } from './engine.js';
 import { fromDrop, fromFiles, fromFolderPicker, newIntake } from './intake.js';
+import { cancelledWords, givenBeforeWords, intakeWords, noFileWords } from './intake-words.js';
 import { count } from './words.js';
 
-// What the browser leaves out of a folder read through its handle (see
-// intake.js), and how to give it anyway.
-export const hiddenWords = 'This browser leaves out of a folder dropped on a page opened from disk'
-  + ' every file whose name holds " * : < > ? \\ | or a tab, begins or ends with a space, or is a'
-  + ' Windows device name such as CON or NUL, without telling the page: there may be more.'
-  + ' To take every file, choose the folder with “Choose a folder”, or open this page from a web server.';
-
-// WebKit leaves out of every folder it lists, chosen or dropped, each
-// file and folder whose name begins with "." (as hidden: "._" companions,
-// ".song.mid", a folder "..."), without a word. The page cannot see that
-// anything was left out, nor ask for a name it was not told of (WebKit's
-// getFile finds no hidden name either), and no feature sets WebKit's
-// listing apart: only its user agent tells (engine.js).
-export function hidesDotNames(userAgent = '') {
-  return engineOf(userAgent) === 'webkit';
+// The words found, shown and told to a screen reader, with a button that
+// acts on them where one is given ({ label, act }).
+function sayer(words, announce) {
+  return (said, action = null) => {
+    words.replaceChildren(said);
+    announce.textContent = action ? `${said} ${action.label}.` : said;
+    if (!action) return;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'link';
+    button.textContent = action.label;
+    button.addEventListener('click', () => action.act(), { once: true });
+    words.append(' ', button);
+  };
 }
 
-// What such a browser leaves out, and how to give it anyway: a file
-// chosen by itself is taken whatever its name, and a folder chosen is
-// listed whatever its own name (the chooser may have to be asked to
-// show hidden files).
-export const dotWords = 'This browser leaves out of a folder every file and folder whose name'
-  + ' begins with a dot (“.”), as hidden, without telling the page: there may be more.'
-  + ' To take such files, choose them with “Choose MIDI files”, or such a folder with'
-  + ' “Choose a folder”, asking the file chooser to show hidden files.';
-
-// What the page says of a drop that gave it no file and no folder, or
-// null where it gave one. WebKitGTK (2.50) gives a page none of the files
-// dragged onto it from outside, only their text/uri-list and text/html,
-// whose data it withholds as well.
-export function noFileWords(transfer) {
-  const items = [...transfer?.items || []];
-  if (items.some((item) => item.kind === 'file') || transfer?.files?.length) return null;
-  const types = [...transfer?.types || []];
-  const what = types.includes('text/uri-list') ? ', only links'
-    : types.some((type) => type.startsWith('text/')) ? ', only text' : '';
-  return `The browser gave the page no file of this drop${what}.`
-    + ' To give files, use “Choose MIDI files” or “Choose a folder”.';
-}
-
-// What was given, said in words: how many MIDI files were found, how many
-// files chosen by themselves are not named as MIDI files, how many other
-// files were skipped; and whether the browser may have left some out
-// (`hidesDots`: whether it leaves names beginning with "." out of every
-// folder it lists; the page's own browser is asked where none is said).
-export function intakeWords(intake, folder,
-  hidesDots = hidesDotNames(globalThis.navigator?.userAgent)) {
-  const dots = hidesDots && (folder !== null || intake.folders?.length > 0);
-  const hidden = (intake.hidden ? ` ${hiddenWords}` : '') + (dots ? ` ${dotWords}` : '');
-  const others = intake.others ?? 0;
-  const found = intake.items.length - others;
-  if (found === 0 && others === 0 && folder !== null) {
-    return `No MIDI file in “${folder}”` + (intake.skipped
-      ? `: ${count(intake.skipped, 'other file')} skipped.`
-      : hidden ? ': the browser listed nothing in it.' : ': it is empty.') + hidden;
-  }
-  const parts = [`${count(found, 'MIDI file')} found`];
-  if (others) parts.push(`${count(others, 'other file')} chosen, copied as given`);
-  if (intake.skipped) parts.push(`${count(intake.skipped, 'other file')} skipped`);
-  return parts.join(', ') + '.' + hidden;
-}
-
-// `elements`: filePicker, folderPicker, words (what was found), announce.
-// `readHandle(handle, found)` reads a folder's handle (walker.js).
-export function takeIntake(store, { filePicker, folderPicker, words, announce }, { readHandle }) {
-  let dragDepth = 0;
-
-  // What was given: said in words, and the files of `intake` not among
-  // `taken` (those given while it was read) given to the store.
-  function give(intake, folder = null, taken = null) {
-    const said = intakeWords(intake, folder);
-    words.textContent = said;
-    announce.textContent = said;
-    store.give(taken ? { ...intake, items: intake.items.filter((item) => !taken.has(item)) } : intake, folder);
-  }
-
-  // A folder read a file at a time (through its handle, or dropped): the
-  // count found is shown as it grows. `walk(found, signal)` reads it,
-  // telling `found` of each MIDI file as it is taken. With `early` (a
-  // walk that finds its files in the order they are to be copied), the
-  // files found are given to the store as the reading goes, as often as
-  // the count is shown (`countShownEvery`), so the first are copied while the rest are still being read; else
-  // they are given once the folder has all been read. Cancel (or Clear)
-  // stops the reading, and none of it is taken after.
+// A folder read a file at a time (chosen, or dropped): the count found is
+// shown as it grows. `walk(found, signal, skip)` reads it, telling `found`
+// of each MIDI file as it is taken, and leaving out the paths of `skip`
+// (a Set; those taken before). With `early` (a walk that finds its files
+// in the order they are to be copied), the files found are given to the
+// store as the reading goes, the first at once (the workers start on it),
+// then as often as the count is shown (`countShownEvery`), so the first
+// are copied while the rest are still being read; else they are given
+// once the folder has all been read. Cancel (or Clear) stops the
+// reading, and none of it is taken after; the words then offer to read
+// the rest, past the files taken.
+function folderReader(store, words, say) {
   // How often, in milliseconds, the count found is shown: often enough to
   // be seen to grow, seldom enough to cost the reading nothing.
   const countShownEvery = 100;
-  async function readFolder(folder, walk, early = false) {
+  return async function readFolder(folder, walk, early = false, skip = null) {
     const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
     words.textContent = `${reading}…`;
-    let shown = performance.now();
+    let shown = null;  // when the count was last shown
     let found = 0;
     const stop = new AbortController();
     const abort = () => stop.abort();
@@ -111,31 +55,62 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
       batch = [];
     };
     let intake;
+    let cleared = false;
+    const clear = () => {
+      cleared = true;
+    };
+    store.events.addEventListener('cleared', clear);
     try {
       intake = await walk((item) => {
         found += 1;
         if (early) batch.push(item);
-        if (performance.now() - shown > countShownEvery) {
+        if (shown === null || performance.now() - shown > countShownEvery) {
           words.textContent = `${reading}: ${count(found, 'MIDI file')} found…`;
           giveBatch();
           shown = performance.now();
         }
-      }, stop.signal);
+      }, stop.signal, skip ?? new Set());
     } finally {
       store.events.removeEventListener('stopped', abort);
       store.events.removeEventListener('cleared', abort);
+      store.events.removeEventListener('cleared', clear);
     }
-    if (stop.signal.aborted) {
-      const said = `${reading} was cancelled: ` + (taken.size
-        ? `only the ${count(taken.size, 'file')} found before ${taken.size === 1 ? 'was' : 'were'} taken.`
-        : 'none of its files were taken.');
-      words.textContent = said;
-      announce.textContent = said;
+    if (cleared) {
       store.reading(false);
       return;
     }
-    give(intake, folder, taken);
+    if (stop.signal.aborted) {
+      const past = new Set([...skip ?? [], ...[...taken].map((item) => item.path)]);
+      say(cancelledWords(reading, taken.size), { label: 'Read the rest', act: () => readFolder(folder, walk, early, past) });
+    } else {
+      say(intakeWords(intake, folder, { more: skip !== null }));
+      store.give({ ...intake, items: intake.items.filter((item) => !taken.has(item)) }, folder);
+    }
     store.reading(false);
+  };
+}
+
+// `elements`: filePicker, folderPicker, words (what was found), announce.
+// `readHandle(handle, found, signal, skip)` reads a folder's handle
+// (walker.js).
+export function takeIntake(store, { filePicker, folderPicker, words, announce }, { readHandle }) {
+  let dragDepth = 0;
+  const say = sayer(words, announce);
+  const readFolder = folderReader(store, words, say);
+  // The folders given since the page was cleared, by name: one given
+  // again is taken only once asked to.
+  const given = new Set();
+  function readOnce(names, read) {
+    const before = names.filter((name) => given.has(name));
+    for (const name of names) given.add(name);
+    if (before.length) say(givenBeforeWords(before), { label: 'Take it again', act: read });
+    else read();
+  }
+
+  // What was given: said in words, and given to the store.
+  function give(intake, folder = null) {
+    say(intakeWords(intake, folder));
+    store.give(intake, folder);
   }
 
   filePicker.addEventListener('change', () => {
@@ -167,7 +142,8 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
     const files = Array.from(folderPicker.files);
     folderPicker.value = '';
     const root = (files[0]?.webkitRelativePath || '').split('/')[0] || 'the folder';
-    readFolder(root, (found, signal) => fromFolderPicker(files, found, signal));
+    readOnce(files.length ? [root] : [],
+      () => readFolder(root, (found, signal, skip) => fromFolderPicker(files, found, signal, {}, skip)));
   });
 
   // The whole window takes a drop, and the browser never opens or saves
@@ -186,21 +162,21 @@ export function takeIntake(store, { filePicker, folderPicker, words, announce },
     event.preventDefault();
     if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
   });
-  window.addEventListener('drop', async (event) => {
+  window.addEventListener('drop', (event) => {
     event.preventDefault();
     dragDepth = 0;
     document.body.classList.remove('over');
     const noFile = noFileWords(event.dataTransfer);
     if (noFile) {
-      words.textContent = noFile;
-      announce.textContent = noFile;
+      say(noFile);
       return;
     }
     const read = fromDrop(event.dataTransfer, readHandle);
-    await readFolder(read.folder, read, true);
+    readOnce(read.folders, () => readFolder(read.folder, read, true));
   });
 
   store.events.addEventListener('cleared', () => {
     words.textContent = '';
+    given.clear();
   });
 }

@@ -35,25 +35,39 @@ function cutTo(text, bytes) {
 
 // Characters that change how a name reads without being seen: the
 // bidirectional controls (U+202E makes "RTL <U+202E>gnp.mid" read as "RTL dim.png",
-// even isolated) and the invisible ones (zero width, word joiner, byte
-// order mark). The page and the report show each as <U+XXXX>.
-const unseen = /[\u061c\u180e\u200b-\u200f\u202a-\u202e\u2060-\u2064\u2066-\u2069\ufeff]/g;
+// even isolated) and the invisible ones (zero width space, word joiner,
+// byte order mark). The page and the report show each as <U+XXXX>.
+const unseen = '[\\u061c\\u180e\\u200b\\u200e\\u200f\\u202a-\\u202e\\u2060-\\u2064\\u2066-\\u2069\\ufeff]';
+// U+200C and U+200D (zero width non-joiner and joiner) are how Persian, the
+// Indic scripts and emoji sequences are written, between the two
+// characters they join: there they are kept. Anywhere else (alone, at
+// either end of a part of a path, beside a space or another character not
+// seen) they join nothing and hide as the others do.
+const seen = '[^\\p{C}\\p{Z}/]';
+const lone = `(?<!${seen})[\\u200c\\u200d]|[\\u200c\\u200d](?!${seen})`;
+const hidden = new RegExp(`${unseen}|${lone}`, 'gu');
+const loneJoiners = new RegExp(lone, 'gu');
+const joiners = /[\u200c\u200d]/g;
+const withoutJoiners = (text) => text.replace(joiners, '');
 const controls = /[\u0000-\u001f\u007f-\u009f]/g;
 
 // No part may climb out of the folder, hold a control, a
-// bidirectional-formatting or invisible character (zero width, word
-// joiner, byte order mark) or one that Windows forbids, end in a dot or a
-// space, or be a Windows device name (CONIN$ and CONOUT$ among them).
-function cleanChars(part) {
-  return part
-    .replace(controls, '')
-    .replace(unseen, '')
+// bidirectional-formatting or invisible character, or one that Windows
+// forbids, begin with white space, end in a dot or white space (Chromium
+// refuses white space at either end in a folder on disk), or be a Windows
+// device name (CONIN$ and CONOUT$ among them). What hides is judged on
+// the part as given, which the page shows.
+const seenOnly = (part) => part.replace(hidden, '').replace(controls, '');
+function tidy(text) {
+  return text
     .replace(/[<>:"|?*\\]/g, '_')
-    .replace(/[. ]+$/, '');
+    .replace(/^\s+/, '')
+    .replace(/[.\s]+$/, '');
 }
 
+const device = /^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³]|conin\$|conout\$)(\..*)?$/i;
 function notDevice(part) {
-  return /^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³]|conin\$|conout\$)(\..*)?$/i.test(part) ? '_' + part : part;
+  return device.test(withoutJoiners(part)) ? '_' + part : part;
 }
 
 // Every file's own name ends in "-expanded" and a MIDI extension; a folder
@@ -62,10 +76,13 @@ function notDevice(part) {
 // cannot hold nor a file system write.
 const likeFile = /-expanded\.(mid|midi|smf|kar)$/i;
 
+// A folder's name, cut and tidied, ends in no joiner, which would join
+// nothing there.
 function folderName(part) {
-  const clean = cutTo(cleanChars(part), longestPart - 2).replace(/[. ]+$/, '');
+  const clean = cutTo(tidy(seenOnly(part)), longestPart - 2)
+    .replace(loneJoiners, '').replace(/[.\s\u200c\u200d]+$/, '');
   const named = notDevice(clean === '' ? '_' : clean);
-  return likeFile.test(named) ? named + '_' : named;
+  return likeFile.test(savedPart(named)) ? named + '_' : named;
 }
 
 // The file's own name, with "-expanded" (and " (N)" for the Nth of a name)
@@ -73,18 +90,21 @@ function folderName(part) {
 // ".mid". The name is cut, never the ending, to leave room for a browser's suffix.
 function fileName(part, n) {
   const extension = part.match(midiName)?.[0] ?? '';
-  const stem = cleanChars(part.slice(0, part.length - extension.length));
+  const clean = seenOnly(part);
+  const stem = tidy(clean.slice(0, clean.length - extension.length));
   const ending = `${n > 1 ? ` (${n})` : ''}-expanded${extension || '.mid'}`;
-  return notDevice(cutTo(stem, longestFile - utf8Length(ending)) + ending);
+  return notDevice((cutTo(stem, longestFile - utf8Length(ending)) + ending).replace(loneJoiners, ''));
 }
 
 // Names already given are compared as most file systems do: in one
-// Unicode normal form and without letter case.
-const key = (name) => name.normalize('NFC').toLowerCase();
+// Unicode normal form and without letter case; and as a folder saved into
+// writes them (savedName), so that no two become one there.
+const key = (name) => savedName(name.normalize('NFC')).toLowerCase();
 
 // The output name of the file at `path` (its name, or its path inside a
 // chosen or dropped folder, whose folders are kept); no two names that
-// `taken` holds differ only in letter case or normal form.
+// `taken` holds differ only in letter case, normal form or what a folder
+// saved into leaves out.
 export function outputName(path, taken) {
   const parts = path.split('/').filter((part) => part !== '' && part !== '.');
   const last = parts.pop() ?? '';
@@ -105,6 +125,23 @@ export function createNameGiver() {
   };
 }
 
+// The name an output is saved under in a folder the user chose. Chromium
+// refuses there, part by part, a name that holds a format character (the
+// joiners, a soft hyphen, a flag's tags) or a noncharacter, begins or ends
+// with white space or "~", ends in a dot, ends in a shell's link extension
+// (.lnk, .scf, .url) or is desktop.ini or thumbs.db ("Name is not
+// allowed"); the ZIP and the links keep the names as outputName gives them.
+const refusedInFolders = /[\p{Cf}\p{Noncharacter_Code_Point}]/gu;
+const shellName = /(\.(lnk|scf|url)|^desktop\.ini|^thumbs\.db)$/i;
+function savedPart(part) {
+  const kept = part.replace(refusedInFolders, '').replace(/^\s+/, '').replace(/[.\s]+$/, '')
+    .replace(/^~|~$/g, '_');
+  if (kept === '') return '_';
+  if (device.test(kept)) return '_' + kept;
+  return shellName.test(kept) ? kept + '_' : kept;
+}
+export const savedName = (name) => name.split('/').map(savedPart).join('/');
+
 // The name a single download carries: the file's own, without its folders.
 export function downloadName(name) {
   return name.slice(name.lastIndexOf('/') + 1);
@@ -120,7 +157,7 @@ const code = (c) => `<U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4
 // A name as the report writes it: the unseen characters shown (a line
 // break or a tab is left to the CSV's quoting).
 export function reportedName(name) {
-  return name.replace(unseen, code);
+  return name.replace(hidden, code);
 }
 
 // A name as the page shows it: the unseen characters and the controls

@@ -4,6 +4,7 @@
 // owns the rows (a map from entry to row), their links and the object
 // URLs the links make, and frees them when the store is cleared.
 import { downloadName, shownName } from './names.js';
+import { refusal, unreadable, verdict } from './row-verdicts.js';
 import { keepUnmadeRows } from './unmade.js';
 import { needsAttention } from './verdicts.js';
 import { expandedNote, formatSize } from './words.js';
@@ -27,29 +28,6 @@ function isolated(text) {
   const bdi = document.createElement('bdi');
   bdi.textContent = shownName(text);
   return bdi;
-}
-
-function verdict(text) {
-  const strong = document.createElement('strong');
-  strong.className = 'verdict';
-  strong.textContent = text;
-  return strong;
-}
-
-// The tool's own lines, as the command line prints them, for those who
-// want them.
-function refusal(entry) {
-  const plain = document.createElement('span');
-  plain.className = 'plain';
-  plain.textContent = ` ${entry.reason}`;
-  const details = document.createElement('details');
-  const label = document.createElement('summary');
-  label.className = 'code';
-  label.textContent = `Refused with code ${entry.code}: the tool's own lines`;
-  const pre = document.createElement('pre');
-  pre.textContent = entry.lines.join('\n');
-  details.append(label, pre);
-  return [verdict('Refused.'), plain, details];
 }
 
 // `table`: the results table.
@@ -149,10 +127,7 @@ function statusContents(linkTo) {
     copying,
     expanded,
     refused: refusal,
-    // A file too large for the page was never read: its reason gives the
-    // largest the page copies.
-    unreadable: (entry) => [verdict(entry.tooLarge ? 'Too large for this page:' : 'Could not be read:'),
-      ` ${entry.reason}`],
+    unreadable,
     cancelled: (entry) => [verdict('Not copied:'), ` ${entry.reason}`],
   };
 }

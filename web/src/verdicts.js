@@ -11,10 +11,18 @@ export const needsAttention = (entry) => entry.state !== 'expanded' && finalStat
 
 export const cancelledReason = 'the run was cancelled before this file was copied.';
 
+// The words of a file that was gone or had changed when the page read it:
+// each engine says so in words of its own, none of them the page's
+// (Chromium's stream "network error", a TypeError, on a page that sends
+// nothing; Firefox's AbortError "The operation was aborted.", which sounds
+// like a Cancel; WebKit's NotFoundError "The object can not be found
+// here."). What the browser said is kept beside them (`browserSaid`).
+const goneReason = 'it is a folder, or it was moved, deleted or changed while the page read it.';
+const goneErrors = ['NotFoundError', 'NotReadableError', 'AbortError', 'TypeError'];
+
 // Why a file could not be read, from the error's name and message.
 export function readFailure(error) {
-  if (error.name === 'NotFoundError') return 'it is a folder, or it was moved or deleted.';
-  if (error.name === 'NotReadableError') return 'the browser could not read it (a folder, or a read error).';
+  if (goneErrors.includes(error.name)) return goneReason;
   if (error.name === 'EncodingError' || error.name === 'SecurityError') {
     return 'the browser would not read this part of what was dropped: choose it with the buttons above instead.';
   }
@@ -23,6 +31,10 @@ export function readFailure(error) {
   }
   return error.message || error.name;
 }
+
+// What the browser itself said of a read that failed: its error's name and
+// message.
+export const browserSaid = (error) => [error.name, String(error.message ?? '').trim()].filter(Boolean).join(': ');
 
 // Why a copy failed, from what the pool says.
 export function copyFailure(reason) {

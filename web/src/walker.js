@@ -4,16 +4,16 @@ import { fromFolderHandle, newIntake } from './intake.js';
 
 // `makeWorker()` makes a walk worker (see workers.js). Once `signal` (an
 // AbortSignal) is aborted, the worker is stopped and what it found so far
-// is given.
+// is given. The paths of `skip` (a Set) are left out.
 export function handleReader(makeWorker) {
-  return (handle, found, signal = undefined) => new Promise((resolve) => {
+  return (handle, found, signal = undefined, skip = new Set()) => new Promise((resolve) => {
     let worker = null;
     try {
       worker = makeWorker();
-      worker.postMessage({ handle });
+      worker.postMessage({ handle, skip: [...skip] });
     } catch (error) {
       if (worker) worker.terminate();
-      resolve(fromFolderHandle(handle, found, signal));
+      resolve(fromFolderHandle(handle, found, signal, skip));
       return;
     }
     const intake = newIntake();
@@ -43,7 +43,7 @@ export function handleReader(makeWorker) {
       if (!intake.items.length) {
         worker.terminate();
         signal?.removeEventListener('abort', end);
-        resolve(fromFolderHandle(handle, found, signal));
+        resolve(fromFolderHandle(handle, found, signal, skip));
         return;
       }
       intake.failed.push({ path: handle.name, error: { name: 'Error', message: event.message || 'the browser stopped reading this folder.' } });

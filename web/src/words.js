@@ -43,18 +43,20 @@ export function expandedNote({ gained, leftOut }, locale = undefined) {
   return `${said} ${count(leftOut, 'byte', 'bytes', locale)} after the last track ${leftOut === 1 ? 'was' : 'were'} left out, as the tool does.`;
 }
 
-// The line under the table: what became of every file given so far.
+// The line under the table: what became of every file given so far. A
+// count of none is left out ("0 refused" reads as if there were some), but
+// for the files expanded when nothing else is said.
 export function summaryLine({ expanded, same, refused, unreadable, tooLarge = 0, cancelled = 0, added,
   leftOut, left }, locale = undefined) {
   const n = (value) => number(value, locale);
-  const parts = [`${n(expanded)} expanded`, `${n(same)} of them unchanged`, `${n(refused)} refused`];
-  if (unreadable) parts.push(`${n(unreadable)} could not be read`);
-  if (tooLarge) parts.push(`${n(tooLarge)} too large for this page`);
-  if (cancelled) parts.push(`${n(cancelled)} not copied (cancelled)`);
-  parts.push(`${count(added, 'status byte', 'status bytes', locale)} added`);
-  if (leftOut) parts.push(`${count(leftOut, 'byte', 'bytes', locale)} after last tracks left out`);
-  if (left) parts.push(`${n(left)} still to do`);
-  return parts.join(', ') + '.';
+  const counts = [[expanded, `${n(expanded)} expanded`], [same, `${n(same)} of them unchanged`],
+    [refused, `${n(refused)} refused`], [unreadable, `${n(unreadable)} could not be read`],
+    [tooLarge, `${n(tooLarge)} too large for this page`], [cancelled, `${n(cancelled)} not copied (cancelled)`],
+    [added, `${count(added, 'status byte', 'status bytes', locale)} added`],
+    [leftOut, `${count(leftOut, 'byte', 'bytes', locale)} after last tracks left out`],
+    [left, `${n(left)} still to do`]];
+  const parts = counts.filter(([value]) => value).map(([, said]) => said);
+  return (parts.length ? parts : [`${n(0)} expanded`]).join(', ') + '.';
 }
 
 // What "Save all into a folder" did: how many were saved, and which

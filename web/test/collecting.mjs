@@ -2,15 +2,46 @@
 // ZIP cleared while it is made, and "Save all into a folder".
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import {
-  browserName, examples, serverUrl, openPage, expand, waitForRows, downloadZip, fetchBytes,
-  runCli, writeInput, work, hold, release, leaveAsks,
+  browserName, examples, root, serverUrl, openPage, expand, waitForRows, downloadZip, fetchBytes,
+  runCli, writeInput, work, hold, release, leaveAsks, chooseFolder,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
 const chromium = browserName === 'chromium';
+const batch = process.env.SMFEXPAND_BATCH || join(root, 'build/release/smfexpand-batch');
+
+// A CSV's lines as lists of cells (RFC 4180: a quoted cell holds commas,
+// line breaks and its quotes doubled; lines end in CRLF).
+function csvRows(text) {
+  const rows = [];
+  let row = [];
+  let cell = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (quoted && c === '"' && text[i + 1] === '"') {
+      cell += '"';
+      i++;
+    } else if (c === '"') {
+      quoted = !quoted;
+    } else if (!quoted && c === ',') {
+      row.push(cell);
+      cell = '';
+    } else if (!quoted && c === '\r' && text[i + 1] === '\n') {
+      rows.push([...row, cell]);
+      row = [];
+      cell = '';
+      i++;
+    } else {
+      cell += c;
+    }
+  }
+  return rows;
+}
 
 describe('the run\'s report', () => {
   test('a CSV of every file is in the ZIP and offered alone, the same', async () => {
@@ -19,8 +50,9 @@ describe('the run\'s report', () => {
     await expand(page, paths);
     const { report } = await downloadZip(page);
     const lines = report.replace(/^\ufeff/, '').trimEnd().split('\r\n');
-    assert.equal(lines[0], 'file,result,code,reason,bytes before,bytes after,status bytes added,bytes left out');
-    assert.equal(lines[1], 'scale.mid,expanded,0,,82,88,6,0');
+    assert.equal(lines[0],
+      'file,result,code,reason,bytes before,bytes after,status bytes added,bytes left out,output,lines');
+    assert.equal(lines[1], 'scale.mid,expanded,0,,82,88,6,0,scale-expanded.mid,');
     assert.match(lines[2], /^'=SUM\(A1\)\.mid,refused,-5,"This is not a Standard MIDI File/);
     assert.equal(lines.length, 3);
     const alone = await page.evaluate(() => new Promise((done) => {
@@ -32,6 +64,55 @@ describe('the run\'s report', () => {
       document.getElementById('report').click();
     }));
     assert.equal((await fetchBytes(page, alone)).toString('utf8'), report);
+    await page.close();
+  });
+
+  test('names each copy as the ZIP does, with the tool\'s lines, in smfexpand-batch\'s columns', async () => {
+    // A folder of files whose copies all differ, one in a folder of its
+    // own, a twin of its name beside it, and one refused.
+    const tree = join(mkdtempSync(join(work, 'report-')), 'Songs');
+    mkdirSync(join(tree, 'Folk'), { recursive: true });
+    const files = {
+      'Folk/scale.mid': readFileSync(join(examples, 'scale.mid')),
+      'Folk/scale.MID': Buffer.concat([header(1), track(hex('00C001 0002 0003 00FF2F00'))]),
+      'bad.mid': Buffer.from('RIFF....'),
+      'one.kar': Buffer.concat([header(1), track(hex('00C001 0002 00FF2F00'))]),
+    };
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(tree, name), bytes);
+    const { page } = await openPage(serverUrl);
+    await chooseFolder(page, tree);
+    await waitForRows(page, 4);
+    const { entries, report } = await downloadZip(page);
+    const [columns, ...rows] = csvRows(report.replace(/^\ufeff/, ''));
+    const named = (cells) => Object.fromEntries(columns.map((column, i) => [column, cells[i]]));
+    const lines = rows.map(named);
+    assert.deepEqual(lines.map((line) => line.file).sort(), Object.keys(files).map((name) => `Songs/${name}`).sort());
+    for (const line of lines) {
+      const expected = runCli(join(dirname(tree), line.file), work);
+      if (expected.code === 0) {
+        assert.ok(entries[line.output], `${line.file}: ${line.output} is not in the ZIP`);
+        assert.ok(Buffer.from(entries[line.output]).equals(expected.bytes), `${line.file}: ${line.output} is not its copy`);
+      } else {
+        assert.equal(line.output, '', line.file);
+      }
+      assert.equal(line.lines, expected.lines.join('\n'), line.file);
+    }
+    assert.deepEqual(lines.map((line) => line.output).filter(Boolean).sort(), Object.keys(entries).sort());
+    assert.ok(lines.some((line) => line.output.startsWith('Songs/Folk/')), lines.map((line) => line.output).join(' '));
+    // smfexpand-batch's report of the same folder: the same columns, and
+    // the same lines of each file.
+    assert.ok(existsSync(batch), `${batch} is missing: build the release preset first`);
+    const batchReport = join(dirname(tree), 'batch.csv');
+    const run = spawnSync(batch, ['--check', '--jobs', '1', '--report', batchReport, tree],
+      { encoding: 'utf8', timeout: 60000, maxBuffer: 1 << 20, killSignal: 'SIGKILL' });
+    assert.equal(run.error, undefined);
+    assert.equal(run.status, 1, run.stderr);
+    const batchText = readFileSync(batchReport, 'utf8');
+    assert.equal(batchText.split('\r\n')[0], report.split('\r\n')[0]);
+    const batchLines = new Map(csvRows(batchText.replace(/^\ufeff/, '')).slice(1).map(named)
+      .map((line) => [line.file.slice(dirname(tree).length + 1), line.lines]));
+    for (const line of lines) assert.equal(line.lines, batchLines.get(line.file), line.file);
+    assert.match(lines.find((line) => line.file === 'Songs/bad.mid').lines, /\n/, 'the refused file\'s lines');
     await page.close();
   });
 
@@ -136,11 +217,16 @@ describe('"Save all into a folder"', () => {
     };
     window.chosen = folder;
   }, refuse, atWrite);
+  // Every file saved, by its path in the folder chosen.
   const saved = (page) => page.evaluate(async () => {
     const out = {};
-    for await (const [name, handle] of window.chosen.entries()) {
-      out[name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
-    }
+    const walk = async (folder, within) => {
+      for await (const [name, handle] of folder.entries()) {
+        if (handle.kind === 'directory') await walk(handle, `${within}${name}/`);
+        else out[within + name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+      }
+    };
+    await walk(window.chosen, '');
     return out;
   });
   const status = async (page, pattern) => {
@@ -197,16 +283,41 @@ describe('"Save all into a folder"', () => {
     assert.equal(await status(page, /“scale-expanded.mid” could not be saved/),
       'Saved 1 of 2 files; “scale-expanded.mid” could not be saved: An operation that depends on state failed.');
     assert.deepEqual(Object.keys(await saved(page)), ['song-expanded.mid']);
-    // A name as long as a file system allows, written for real: the name
-    // saved leaves room for the browser's own suffix.
+    // A folder's names, written for real, as Chromium requires of a folder
+    // on disk: no white space or "~" at either end of a part, no format
+    // character (joiners, a soft hyphen, a flag's tags), no link's
+    // extension, room left for the browser's own suffix; and no
+    // two files under one name.
     await page.click('#clear');
-    const long = writeInput(`${'n'.repeat(250)}.mid`, readFileSync(paths[0]));
-    await expand(page, [long]);
+    const names = [
+      [`${'n'.repeat(250)}.mid`, `${'n'.repeat(244 - '-expanded.mid'.length)}-expanded.mid`],
+      [' leading space.mid', 'leading space-expanded.mid'],
+      [' lead folder /in.mid', 'lead folder/in-expanded.mid'],
+      ['\u{1F468}\u200d\u{1F469}\u200d\u{1F467} family.mid', '\u{1F468}\u{1F469}\u{1F467} family-expanded.mid'],
+      ['\u{1F468}\u{1F469}\u{1F467} family.mid', '\u{1F468}\u{1F469}\u{1F467} family (2)-expanded.mid'],
+      ['می\u200cخواهم/എന്\u200dറെ പാട്ട്.mid', 'میخواهم/എന്റെ പാട്ട്-expanded.mid'],
+      ['लक्\u200dष्मी भजन.mid', 'लक्ष्मी भजन-expanded.mid'],
+      ['~tilde.mid', '_tilde-expanded.mid'],
+      ['soft\u00adhyphen.mid', 'softhyphen-expanded.mid'],
+      ['\u{1F3F4}\u{E0067}\u{E0062}\u{E0065}\u{E006E}\u{E0067}\u{E007F} eng.mid', '\u{1F3F4} eng-expanded.mid'],
+      ['link.lnk/in.mid', 'link.lnk_/in-expanded.mid'],
+    ];
+    const tree = join(mkdtempSync(join(work, 'names-')), 'Kept');
+    for (const [path] of names) {
+      mkdirSync(dirname(join(tree, path)), { recursive: true });
+      writeFileSync(join(tree, path), readFileSync(paths[0]));
+    }
+    await (await page.$('#folder')).uploadFile(tree);
+    await waitForRows(page, names.length);
     await chooseFolder(page);
     await page.click('#save-folder');
-    assert.match(await status(page, /^Saved 1 file into/), /^Saved 1 file into/);
-    const [name] = Object.keys(await saved(page));
-    assert.equal(name, `${'n'.repeat(244 - '-expanded.mid'.length)}-expanded.mid`);
+    assert.match(await status(page, /^Saved/), new RegExp(`^Saved ${names.length} files into “chosen-\\d+”\\.$`));
+    const written = await saved(page);
+    assert.deepEqual(Object.keys(written).sort(), names.map(([, name]) => `Kept/${name}`).sort());
+    for (const [name, bytes] of Object.entries(written)) {
+      assert.deepEqual(bytes, [...runCli(paths[0], work).bytes], name);
+      for (const part of name.split('/')) assert.doesNotMatch(part, /\p{Cf}|^[\s~]|[\s~]$|\.lnk$/u, name);
+    }
     await page.close();
   });
 

@@ -3,31 +3,17 @@
 // named after the one folder given.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync, mkdirSync, mkdtempSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, mkdtempSync, symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   browserName, examples, firefox, webkit, work, pagePath, serverUrl, openPage, waitForRows, expand,
-  downloadZip, runCli, rowsOf, hold, release, finalStates,
+  downloadZip, runCli, rowsOf, hold, release, finalStates, chooseFolder,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
-import { dropOnInput } from './display.mjs';
 
 const chromium = browserName === 'chromium';
 const example = () => readFileSync(join(examples, 'scale.mid'));
-
-// A folder given through the folder button. Chromium's driver sets it on
-// the button's input. WebKit's and Firefox's cannot: WebKit's sets a file
-// input's files itself, and a folder given so is a file of 0 bytes;
-// Firefox's refuses a folder (WebDriver BiDi's input.setFiles fails). There
-// the folder is dropped onto the button's input by a real drag over the X
-// server, and the browser lists it as it does a folder its chooser gives
-// (display.mjs).
-async function chooseFolder(page, folder) {
-  const input = await page.$('#folder');
-  if (webkit || firefox) await dropOnInput(page, input, [folder]);
-  else await input.uploadFile(folder);
-}
 
 // WebKit leaves out of a folder, chosen or dropped, every file and folder
 // whose name begins with "." (its listings skip them as hidden), and the
@@ -41,6 +27,26 @@ const dotWords = webkit ? ' This browser leaves out of a folder every file and f
   + ' To take such files, choose them with “Choose MIDI files”, or such a folder with'
   + ' “Choose a folder”, asking the file chooser to show hidden files.' : '';
 const otherFiles = (n) => (n === 1 ? '1 other file' : `${n} other files`);
+// No browser follows a symbolic link inside a folder, nor tells the page of
+// one: every folder given says so, in every engine. Chromium's folder
+// button may leave out with it a folder inside that a link leads to.
+const linkWords = (chosen = false) => ' The browser does not follow symbolic links inside a folder, nor tell the page of them'
+  + (chosen && chromium ? ', and may leave out with them a folder inside that a link leads to' : '')
+  + ': to take the files a link leads to, give them, or the folder they are in, by themselves.';
+// What the page says of every folder given (`chosen`: by the folder
+// button), after what it found.
+const folderWords = (chosen = false) => dotWords + linkWords(chosen);
+// What Chromium's handle of a folder dropped on a page opened from disk
+// leaves out, said plainly, with examples of names in other scripts and
+// emoji, and the ways that take them all.
+const hiddenWords = ' Opened from disk, this browser may leave out of a dropped folder,'
+  + ' without telling the page, every file and folder whose name it finds unusual: one with'
+  + ' " * : < > ? \\ | or a tab in it; one with an invisible character in it, as many emoji'
+  + ' (“\u{1F469}\u200D\u{1F4BB}.mid”) and many Persian and Hindi names'
+  + ' (“\u0646\u0627\u0645\u0647\u200C\u0647\u0627.mid”, “\u0915\u094D\u200D\u092F\u093E.mid”) have;'
+  + ' one that begins with a space or “~”, or ends with a space, “.” or “~” (a folder “...”);'
+  + ' a Windows device name such as CON.mid. The page cannot tell whether it left any out.'
+  + ' To take every file, choose the folder with “Choose a folder”, or open this page from a web server.';
 
 // Files and folders dropped on the page. Chromium: a drag through the
 // DevTools protocol, carrying the files themselves. Firefox: a real drag
@@ -143,12 +149,12 @@ describe('folders dragged onto the page opened from disk', () => {
     if (chromium) {
       // Read through its handles (its entries are refused from disk): the
       // page says the browser may have left names out.
-      assert.match(words, /^4 MIDI files found, 2 other files skipped\. This browser leaves out .* there may be more\./);
+      assert.equal(words, `4 MIDI files found, 2 other files skipped.${hiddenWords}${linkWords()}`);
     } else {
       // Firefox and WebKit give their entries from disk too. Firefox's
       // list every name; WebKit's every name but the companion
       // "._theme.mid", and the page says it may hide some.
-      assert.equal(words, `4 MIDI files found, ${otherFiles(listed('._theme.mid') ? 2 : 1)} skipped.${dotWords}`);
+      assert.equal(words, `4 MIDI files found, ${otherFiles(listed('._theme.mid') ? 2 : 1)} skipped.${folderWords()}`);
     }
     const { entries } = await downloadZip(page);
     assert.deepEqual(Object.keys(entries), ['My MIDI/Folk/Ballads/theme-expanded.mid',
@@ -167,7 +173,7 @@ describe('folders dragged onto the page opened from disk', () => {
     await chooseFolder(page, empty);
     await page.waitForFunction(() => document.getElementById('intake').textContent !== '');
     assert.equal(await page.$eval('#intake', (p) => p.textContent),
-      `No MIDI file in “Only notes”: ${otherFiles(listed('._tune.mid') ? 2 : 1)} skipped.${dotWords}`);
+      `No MIDI file in “Only notes”: ${otherFiles(listed('._tune.mid') ? 2 : 1)} skipped.${folderWords(true)}`);
     assert.equal(await page.$$eval('#results tbody tr', (rows) => rows.length), 0);
     await chooseFolder(page, collectionTree('Songs'));
     await waitForRows(page, 3);
@@ -179,14 +185,17 @@ describe('folders dragged onto the page opened from disk', () => {
 
 // Names Chromium's handles leave out of a folder's listing (they are
 // "unsafe" to it), which its file input and a dropped folder's entries
-// list; each is a MIDI file a real collection may hold.
+// list; each is a MIDI file a real collection may hold: emoji joined into
+// one (U+200D), Persian and Hindi names with their joiners (U+200C,
+// U+200D), marks of direction and other invisible characters among them.
 const oddNames = ['Who?.mid', 'Op. 1: No. 2.mid', 'say "hi".mid', 'star*.mid', '<lt>.mid',
   'back\\slash.mid', 'pipe|.mid', 'tab\t.mid', 'new\nline.mid', 'zero\u200bwidth.mid',
   'RTL \u202egnp.mid', 'iso\u2066late.mid', ' leading space.mid', 'trailing space .mid', 'CON.mid',
-  'nul.MID', 'COM1.midi', 'plain.mid'];
+  'nul.MID', 'COM1.midi', 'plain.mid', '\u{1F469}\u200D\u{1F4BB}.mid', '\u0646\u0627\u0645\u0647\u200C\u0647\u0627.mid',
+  '\u0915\u094D\u200D\u092F\u093E.mid', 'mark\u200e.mid', 'bom\ufeff.mid', 'soft\u00adhyphen.mid', '~tilde.mid'];
 // Not a MIDI name (it ends in a space), but hidden too: counted as skipped.
 const oddOther = 'trailing.mid ';
-const oddFolders = ['dir ', 'CON', 'aux.d', '...'];
+const oddFolders = ['dir ', 'CON', 'aux.d', '...', 'Vol. 2.'];
 function oddTree() {
   const tree = join(mkdtempSync(join(work, 'odd-')), 'Odd');
   mkdirSync(tree);
@@ -232,7 +241,7 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       assert.deepEqual(sorted(rows), oddPaths);
       assert.ok(rows.every((row) => row.state === 'expanded'), JSON.stringify(rows));
       assert.equal(await page.$eval('#intake', (p) => p.textContent),
-        `${oddPaths.length} MIDI files found, 1 other file skipped.${dotWords}`);
+        `${oddPaths.length} MIDI files found, 1 other file skipped.${folderWords(true)}`);
       const { entries } = await downloadZip(page);
       assert.equal(Object.keys(entries).length, oddPaths.length);
       await page.close();
@@ -257,13 +266,12 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
         await waitForRows(page, oddPaths.length);
         assert.deepEqual(sorted(await rowsOf(page)), oddPaths);
         assert.equal(await page.$eval('#intake', (p) => p.textContent),
-          `${oddPaths.length} MIDI files found, 1 other file skipped.${dotWords}`);
+          `${oddPaths.length} MIDI files found, 1 other file skipped.${folderWords()}`);
       } else {
         // Chromium refuses the entries to a page opened from disk, and its
         // handles hide the odd names: the page says so before the run
         // ends, and how to give them.
-        const words = await page.$eval('#intake', (p) => p.textContent);
-        assert.match(words, /^2 MIDI files found\. This browser leaves out .* there may be more\. To take every file, choose the folder with “Choose a folder”/);
+        assert.equal(await page.$eval('#intake', (p) => p.textContent), `2 MIDI files found.${hiddenWords}${linkWords()}`);
 
         await waitForRows(page, 2);
         assert.deepEqual(sorted(await rowsOf(page)), ['Odd/plain.mid', 'Odd/trailing space .mid']);
@@ -271,6 +279,66 @@ describe('a folder whose names Chromium\'s folder handles leave out', () => {
       await page.close();
     });
   }
+});
+
+// Chromium gives a served page a dropped folder's handle beside its
+// entries: the page takes from the handle the files it lists, and asks
+// of their entries only those it leaves out (each entry's file is a round
+// trip to the browser's process on the page's thread). The entries' files
+// asked are watched through the entries the drop gives.
+describe('a folder dropped on the served page in Chromium', () => {
+  test('gives every file, those the handle lists read through it, the rest through their entries', async (t) => {
+    if (!chromium) {
+      t.skip('only Chromium gives a dropped folder\'s handle beside its entries');
+      return;
+    }
+    const { page } = await openPage(serverUrl);
+    await page.evaluate(() => {
+      window.entryFiles = [];
+      const watched = new Set();
+      const watch = (entry) => {
+        if (!entry) return;
+        const proto = Object.getPrototypeOf(entry);
+        if (entry.isFile && !watched.has(proto)) {
+          watched.add(proto);
+          const file = proto.file;
+          proto.file = function (...args) {
+            window.entryFiles.push(this.fullPath);
+            return file.apply(this, args);
+          };
+        }
+        if (entry.isDirectory && !watched.has(proto)) {
+          watched.add(proto);
+          const createReader = proto.createReader;
+          proto.createReader = function () {
+            const reader = createReader.call(this);
+            const readEntries = reader.readEntries.bind(reader);
+            reader.readEntries = (done, failed) => readEntries((list) => {
+              list.forEach(watch);
+              done(list);
+            }, failed);
+            return reader;
+          };
+        }
+      };
+      const entryOf = DataTransferItem.prototype.webkitGetAsEntry;
+      DataTransferItem.prototype.webkitGetAsEntry = function () {
+        const entry = entryOf.call(this);
+        watch(entry);
+        return entry;
+      };
+    });
+    await dropOnPage(page, [oddTree()]);
+    await waitForRows(page, oddPaths.length);
+    const rows = await rowsOf(page);
+    assert.deepEqual(sorted(rows), oddPaths);
+    assert.ok(rows.every((row) => row.state === 'expanded'), JSON.stringify(rows));
+    // The handle lists, of these, only the two names Chromium finds safe.
+    const listed = ['Odd/plain.mid', 'Odd/trailing space .mid'];
+    assert.deepEqual((await page.evaluate(() => window.entryFiles)).map((path) => path.slice(1)).sort(),
+      oddPaths.filter((path) => !listed.includes(path)));
+    await page.close();
+  });
 });
 
 // Drops a folder as webkitGetAsEntry gives it, named "Slow", of `count`
@@ -283,13 +351,14 @@ const dropSlowFiles = (page, count, ms) => page.evaluate((base64, n, wait) => {
       window.filesGiven += 1;
       done(new File([bytes], name));
     }, wait) });
-  let read = false;
-  const slow = { isFile: false, isDirectory: true, name: 'Slow', createReader: () => ({
-    readEntries: (done) => {
+  const slow = { isFile: false, isDirectory: true, name: 'Slow', createReader: () => {
+    let read = false;
+    return { readEntries: (done) => {
       const batch = read ? [] : Array.from({ length: n }, (_, i) => file(`t${String(i).padStart(3, '0')}.mid`));
       read = true;
       setTimeout(() => done(batch), 0);
-    } }) };
+    } };
+  } };
   const transfer = new DataTransfer();
   const drop = new DragEvent('drop', { dataTransfer: transfer, cancelable: true, bubbles: true });
   Object.defineProperty(transfer, 'items', { value: [{ kind: 'file', webkitGetAsEntry: () => slow,
@@ -313,7 +382,7 @@ describe('a folder copied as it is read', () => {
     assert.deepEqual(rows.map((row) => row.name), Array.from({ length: 150 },
       (_, i) => `Slow/t${String(i).padStart(3, '0')}.mid`));
     assert.ok(rows.every((row) => row.state === 'expanded'));
-    assert.equal(await page.$eval('#intake', (p) => p.textContent), `150 MIDI files found.${dotWords}`);
+    assert.equal(await page.$eval('#intake', (p) => p.textContent), `150 MIDI files found.${folderWords()}`);
     // The ZIP is named after the folder, and holds every file once.
     const { entries, name } = await downloadZip(page);
     assert.equal(name, 'Slow-expanded.zip');
@@ -321,22 +390,38 @@ describe('a folder copied as it is read', () => {
     await page.close();
   });
 
-  test('Cancel while the folder is read keeps what was copied and says how many were taken', async () => {
+  test('Cancel while the folder is read keeps what was copied, says how many were taken, and reads the rest when asked', async () => {
     const { page } = await openPage(serverUrl);
-    await dropSlowFiles(page, 400, 20);
+    await dropSlowFiles(page, 190, 40);
     await page.waitForFunction(() => document.querySelector('#results tbody tr[data-state=expanded]'),
       { timeout: 60000 });
     await page.click('#cancel');
     await page.waitForFunction(() => document.getElementById('run').hidden);
     const rows = await rowsOf(page);
     const given = await page.evaluate(() => window.filesGiven);
-    assert.ok(rows.length > 0 && rows.length < 400, `${rows.length} rows`);
+    assert.ok(rows.length > 0 && rows.length < 190, `${rows.length} rows`);
     assert.ok(rows.every((row) => ['expanded', 'cancelled'].includes(row.state)), JSON.stringify(rows.map((r) => r.state)));
+    const taken = rows.length === 1 ? '1 file found before was' : `${rows.length} files found before were`;
     assert.equal(await page.$eval('#intake', (p) => p.textContent),
-      `Reading “Slow” was cancelled: only the ${rows.length} files found before were taken.`);
+      `Reading “Slow” was cancelled before its end: only the ${taken} taken.`
+      + ' “Read the rest” takes the files not yet found. Read the rest');
     await new Promise((done) => setTimeout(done, 300));
     assert.ok(await page.evaluate(() => window.filesGiven) <= given + 1, 'the reading went on');
     assert.equal((await rowsOf(page)).length, rows.length);
+    // The rest, read when asked: each file the folder holds has one row, in
+    // order, and those taken before are not read again (the folder's files
+    // are fewer than the rows made at once, 200).
+    const before = await page.evaluate(() => window.filesGiven);
+    await page.click('#intake button');
+    await waitForRows(page, 190);
+    const all = await rowsOf(page);
+    assert.deepEqual(all.map((row) => row.name), Array.from({ length: 190 },
+      (_, i) => `Slow/t${String(i).padStart(3, '0')}.mid`));
+    assert.deepEqual(all.slice(0, rows.length), rows);
+    assert.ok(all.slice(rows.length).every((row) => row.state === 'expanded'), JSON.stringify(all.map((r) => r.state)));
+    assert.equal(await page.evaluate(() => window.filesGiven) - before, 190 - rows.length);
+    assert.equal(await page.$eval('#intake', (p) => p.textContent),
+      `The rest of “Slow” was read: ${190 - rows.length} more MIDI files found.${folderWords()}`);
     await page.close();
   });
 });
@@ -369,7 +454,8 @@ describe('Cancel while a folder is read', () => {
     await page.click('#cancel');
     await page.waitForFunction(() => document.getElementById('run').hidden);
     assert.equal(await page.$eval('#intake', (p) => p.textContent),
-      'Reading “Slow” was cancelled: none of its files were taken.');
+      'Reading “Slow” was cancelled before its end: none of its files were taken.'
+      + ' “Read the rest” takes the files not yet found. Read the rest');
     const stoppedAt = await page.evaluate(() => window.batches());
     assert.ok(stoppedAt < 2000, `${stoppedAt} batches read`);
     await new Promise((done) => setTimeout(done, 200));
@@ -402,7 +488,7 @@ describe('a folder holding a name that begins with a dot', () => {
       await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
         && !/…/.test(document.getElementById('intake').textContent));
       const words = await page.$eval('#intake', (p) => p.textContent);
-      assert.equal(words, webkit ? `1 MIDI file found.${dotWords}` : '3 MIDI files found.');
+      assert.equal(words, webkit ? `1 MIDI file found.${folderWords(how === 'chosen')}` : `3 MIDI files found.${linkWords(how === 'chosen')}`);
       assert.equal(await page.$eval('#announce', (p) => p.textContent), words);
       await release(page);
       if (!webkit) {
@@ -424,6 +510,82 @@ describe('a folder holding a name that begins with a dot', () => {
         [['Dots/plain.mid', 'expanded'], ['.dot.mid', 'expanded'], ['.hidden/in.mid', 'expanded']]);
       const { entries } = await downloadZip(page);
       assert.ok(Buffer.from(entries['.dot-expanded.mid']).equals(runCli(join(tree, '.dot.mid'), work).bytes));
+      await page.close();
+    });
+  }
+});
+
+// Symbolic links inside a folder: no browser lists them, chosen or
+// dropped, served or from disk, and the page says so of every folder.
+describe('a folder holding symbolic links', () => {
+  for (const [how, from] of [['chosen', 'served'], ['dropped', 'served'], ['chosen', 'from disk'], ['dropped', 'from disk']]) {
+    test(`${how}, ${from}: the page says the browser does not follow the links, and takes the rest`, async () => {
+      const { page } = await openPage(from === 'served' ? serverUrl : pathToFileURL(pagePath).href);
+      const base = mkdtempSync(join(work, 'links-'));
+      const tree = join(base, 'Linked');
+      mkdirSync(join(tree, 'sub'), { recursive: true });
+      mkdirSync(join(base, 'Elsewhere'));
+      writeFileSync(join(tree, 'real.mid'), example());
+      writeFileSync(join(tree, 'sub', 'in.mid'), example());
+      writeFileSync(join(base, 'Elsewhere', 'far.mid'), example());
+      symlinkSync(join(tree, 'real.mid'), join(tree, 'link.mid'));
+      symlinkSync(join(base, 'Elsewhere'), join(tree, 'to elsewhere'));
+      symlinkSync(join(base, 'gone.mid'), join(tree, 'dangling.mid'));
+      await hold(page, 0);
+      if (how === 'chosen') await chooseFolder(page, tree);
+      else await dropOnPage(page, [tree]);
+      await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
+        && !/…/.test(document.getElementById('intake').textContent));
+      const handle = chromium && how === 'dropped' && from === 'from disk';
+      const words = await page.$eval('#intake', (p) => p.textContent);
+      assert.equal(words, `2 MIDI files found.${handle ? hiddenWords : ''}${folderWords(how === 'chosen')}`);
+      assert.equal(await page.$eval('#announce', (p) => p.textContent), words);
+      await release(page);
+      await waitForRows(page, 2);
+      assert.deepEqual(await rowsOf(page), [
+        { name: 'Linked/real.mid', state: 'expanded', download: 'real-expanded.mid' },
+        { name: 'Linked/sub/in.mid', state: 'expanded', download: 'in-expanded.mid' },
+      ]);
+      await page.close();
+    });
+  }
+});
+
+// The same folder given twice would give each of its files a second row,
+// numbered " (2)": the page says it was given before, and takes it again
+// only when asked; once the page is cleared, it is taken at once.
+describe('a folder given again', () => {
+  for (const how of ['chosen', 'dropped']) {
+    test(`${how}: is said to have been given before, and is taken again only when asked`, async () => {
+      const { page } = await openPage(serverUrl);
+      const tree = join(mkdtempSync(join(work, 'again-')), 'Again');
+      mkdirSync(tree);
+      writeFileSync(join(tree, 'a.mid'), example());
+      writeFileSync(join(tree, 'b.mid'), example());
+      const give = () => (how === 'chosen' ? chooseFolder(page, tree) : dropOnPage(page, [tree]));
+      const intake = () => page.$eval('#intake', (p) => p.textContent);
+      await give();
+      await waitForRows(page, 2);
+      assert.equal(await intake(), `2 MIDI files found.${folderWords(how === 'chosen')}`);
+      await give();
+      const asked = 'A folder named “Again” was given before: taking it again gives each of its files'
+        + ' a second row, its output name numbered “(2)”. Take it again';
+      await page.waitForFunction((said) => document.getElementById('intake').textContent === said, {}, asked);
+      assert.equal(await page.$eval('#announce', (p) => p.textContent), `${asked}.`);
+      assert.equal((await rowsOf(page)).length, 2);
+      assert.equal(await page.$eval('#run', (bar) => bar.hidden), true);
+      await page.click('#intake button');
+      await waitForRows(page, 4);
+      assert.deepEqual((await rowsOf(page)).map((row) => [row.name, row.download]), [
+        ['Again/a.mid', 'a-expanded.mid'], ['Again/b.mid', 'b-expanded.mid'],
+        ['Again/a.mid', 'a (2)-expanded.mid'], ['Again/b.mid', 'b (2)-expanded.mid']]);
+      assert.equal(await intake(), `2 MIDI files found.${folderWords(how === 'chosen')}`);
+      // Cleared, the page has been given nothing: the folder is taken at once.
+      await page.click('#clear');
+      await page.waitForFunction(() => !document.querySelector('#results tbody tr'));
+      await give();
+      await waitForRows(page, 2);
+      assert.equal(await intake(), `2 MIDI files found.${folderWords(how === 'chosen')}`);
       await page.close();
     });
   }
@@ -454,7 +616,7 @@ describe('what the page says a browser leaves out of a folder', () => {
     await page.waitForFunction(() => / found/.test(document.getElementById('intake').textContent)
       && !/…/.test(document.getElementById('intake').textContent));
     const words = await page.$eval('#intake', (p) => p.textContent);
-    assert.equal(words, `1 MIDI file found.${dotWords}`);
+    assert.equal(words, `1 MIDI file found.${folderWords()}`);
     assert.equal(await page.$eval('#announce', (p) => p.textContent), words);
     await release(page);
     await waitForRows(page, 1);

@@ -18,6 +18,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { unzipSync } from 'fflate';
 import { launchBrowser } from './browsers.mjs';
+import { dropOnInput } from './display.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.SMFEXPAND_WEB_PAGE || join(root, 'build/web/test-page.html');
@@ -186,13 +187,34 @@ export async function downloadZip(page) {
   await page.click('#download-all');
   await page.waitForFunction(() => window.zipLinks.length > 0, { timeout: 120000 });
   const [zip] = await page.evaluate(() => window.zipLinks);
-  const entries = unzipSync(await fetchBytes(page, zip.href));
+  const bytes = await fetchBytes(page, zip.href);
+  const entries = unzipSync(bytes);
   // The run's report goes last, beside the files.
   const names = Object.keys(entries);
   assert.equal(names[names.length - 1], 'smfexpand-report.csv');
-  const report = Buffer.from(entries['smfexpand-report.csv']).toString('utf8');
+  const reportBytes = Buffer.from(entries['smfexpand-report.csv']);
   delete entries['smfexpand-report.csv'];
-  return { entries, disabled: zip.disabled, report, name: zip.name };
+  return { entries, disabled: zip.disabled, report: reportBytes.toString('utf8'), reportBytes, name: zip.name,
+    rawNames: zipNames(bytes) };
+}
+
+// The names of a ZIP's entries as its central directory holds them, as
+// bytes, each with whether its flags say it is UTF-8 (bit 11); read here,
+// not through the library that unzips, which decodes them.
+export function zipNames(zip) {
+  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  assert.ok(end >= 0, 'no end of central directory');
+  const count = zip.readUInt16LE(end + 10);
+  let at = zip.readUInt32LE(end + 16);
+  assert.notEqual(at, 0xffffffff, 'a ZIP64 directory: not read here');
+  const names = [];
+  for (let i = 0; i < count; i++) {
+    assert.equal(zip.readUInt32LE(at), 0x02014b50, `entry ${i}: no central directory header`);
+    const length = zip.readUInt16LE(at + 28);
+    names.push({ bytes: zip.subarray(at + 46, at + 46 + length), utf8: (zip.readUInt16LE(at + 8) & 0x0800) !== 0 });
+    at += 46 + length + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+  }
+  return names;
 }
 
 export async function fetchBytes(page, href) {
@@ -231,6 +253,19 @@ export function assertSameAsCli(row, source) {
     assert.deepEqual(row.lines, expected.lines, `${row.name}: lines`);
     assert.equal(row.href, null);
   }
+}
+
+// A folder given through the folder button. Chromium's driver sets it on
+// the button's input. WebKit's and Firefox's cannot: WebKit's sets a file
+// input's files itself, and a folder given so is a file of 0 bytes;
+// Firefox's refuses a folder (WebDriver BiDi's input.setFiles fails). There
+// the folder is dropped onto the button's input by a real drag over the X
+// server, and the browser lists it as it does a folder its chooser gives
+// (display.mjs).
+export async function chooseFolder(page, folder) {
+  const input = await page.$('#folder');
+  if (webkit || firefox) await dropOnInput(page, input, [folder]);
+  else await input.uploadFile(folder);
 }
 
 export function writeInput(name, bytes) {

@@ -24,7 +24,21 @@ describe('odd files and what the page says of them', () => {
     { name: 'back\\slash.mid', bytes: example, code: 0, download: 'back_slash-expanded.mid' },
     { name: '"quoted".mid', bytes: example, code: 0, download: '_quoted_-expanded.mid' },
     { name: '<i>markup&amp;.mid', bytes: example, code: 0, download: '_i_markup&amp;-expanded.mid' },
-    { name: 'evil\u202Edim.exe.mid', bytes: example, code: 0, download: 'evildim.exe-expanded.mid' },
+    { name: 'evil\u202Edim.exe.mid', bytes: example, code: 0, download: 'evildim.exe-expanded.mid',
+      shown: 'evil<U+202E>dim.exe.mid' },
+    // Joiners are kept where they join two characters, as other scripts
+    // and emoji are written: a family, a rainbow flag, Persian ("I want"),
+    // Hindi (Lakshmi, with a half KA), Malayalam ("my song"); elsewhere
+    // they are shown and left out.
+    { name: '\u{1F468}\u200d\u{1F469}\u200d\u{1F467} family.mid', bytes: example, code: 0,
+      download: '\u{1F468}\u200d\u{1F469}\u200d\u{1F467} family-expanded.mid' },
+    { name: '\u{1F3F3}\ufe0f\u200d\u{1F308}.mid', bytes: example, code: 0, download: '\u{1F3F3}\ufe0f\u200d\u{1F308}-expanded.mid' },
+    { name: 'می\u200cخواهم.mid', bytes: example, code: 0, download: 'می\u200cخواهم-expanded.mid' },
+    { name: 'लक्\u200dष्मी भजन.mid', bytes: example, code: 0, download: 'लक्\u200dष्मी भजन-expanded.mid' },
+    { name: 'എന്\u200dറെ പാട്ട്.mid', bytes: example, code: 0, download: 'എന്\u200dറെ പാട്ട്-expanded.mid' },
+    { name: '\u200dlone \u200c.mid', bytes: example, code: 0, download: 'lone-expanded.mid', shown: '<U+200D>lone <U+200C>.mid' },
+    // Shown as given, written without the space.
+    { name: ' leading space.mid', bytes: example, code: 0, download: 'leading space-expanded.mid' },
     { name: 'Case.mid', bytes: example, code: 0, download: 'Case-expanded.mid' },
     { name: 'case.mid', bytes: example, code: 0, download: 'case (2)-expanded.mid' },
     { name: 'plain.mid', bytes: () => Buffer.concat([header(1), track(hex('00C001 0002 00FF2F00'))].map((b) => b)),
@@ -48,18 +62,20 @@ describe('odd files and what the page says of them', () => {
     // Shown isolated, and its override shown rather than obeyed: it cannot
     // turn the name around.
     const isolated = await page.$$eval('#results td.name bdi', (all) => all.map((bdi) => bdi.textContent));
-    assert.equal(isolated.length, rows.length);
-    assert.equal(isolated[cases.findIndex((c) => c.name.includes('\u202E'))], 'evil<U+202E>dim.exe.mid');
+    assert.deepEqual(isolated, cases.map((c) => c.shown ?? c.name));
     assert.ok(isolated.every((text) => !/[\u202a-\u202e\u2066-\u2069]/.test(text)));
-    // So does the report.
-    const { report } = await downloadZip(page);
-    const evil = paths[cases.findIndex((c) => c.name.includes('\u202E'))];
-    const out = runCli(evil, dirname(evil)).bytes.length;
-    const before = readFileSync(evil).length;
-    assert.ok(report.split('\r\n').includes(`evil<U+202E>dim.exe.mid,expanded,0,,${before},${out},${out - before},0`),
-      report.split('\r\n').filter((line) => line.startsWith('evil')).join('\n'));
+    // So does the report, its UTF-8 byte for byte: a line for each file
+    // expanded whose name the CSV need not quote.
+    const { reportBytes } = await downloadZip(page);
+    cases.forEach((c, i) => {
+      if (c.code !== 0 || /[",]/.test(c.name)) return;
+      const out = runCli(paths[i], dirname(paths[i])).bytes.length;
+      const before = readFileSync(paths[i]).length;
+      const line = Buffer.from(`\r\n${c.shown ?? c.name},expanded,0,,${before},${out},${out - before},0,${c.download},\r\n`, 'utf8');
+      assert.ok(reportBytes.includes(line), `${c.name}: no line ${line.toString('hex')} in the report`);
+    });
     const summary = await page.$eval('#summary', (p) => p.textContent);
-    assert.equal(summary, '8 expanded, 1 of them unchanged, 3 refused, 37 status bytes added.');
+    assert.equal(summary, '15 expanded, 1 of them unchanged, 3 refused, 79 status bytes added.');
     const said = await page.$eval('#announce', (live) => live.textContent);
     assert.equal(said, summary);
   });
@@ -95,7 +111,7 @@ describe('odd files and what the page says of them', () => {
       assert.ok(row.text.split('\n').some((line) => line.startsWith(cases[i][1])), row.text);
     });
     const summary = await own.$eval('#summary', (p) => p.textContent);
-    assert.equal(summary, `3 expanded, 0 of them unchanged, 0 refused, ${n7190} status bytes added, ` +
+    assert.equal(summary, `3 expanded, ${n7190} status bytes added, ` +
       `${n31230} bytes after last tracks left out.`);
     assert.doesNotMatch(await own.$eval('#results', (t) => t.textContent), /[−-]\d/);
     await own.close();
@@ -113,10 +129,14 @@ describe('odd files and what the page says of them', () => {
   test('"Download all" holds every expanded file, in order, as its row offers it', async () => {
     const links = await page.$$eval('#results tbody tr[data-state=expanded] a[download]',
       (all) => all.map((a) => ({ name: a.getAttribute('download'), href: (a.focus(), a.href) })));
-    const { entries, disabled } = await downloadZip(page);
+    const { entries, disabled, rawNames } = await downloadZip(page);
     assert.equal(disabled, true, 'the button is disabled while the ZIP is made');
     await page.waitForFunction(() => /is ready/.test(document.getElementById('zip-status').textContent));
     assert.deepEqual(Object.keys(entries), links.map((link) => link.name));
+    // Each entry's name is the link's in UTF-8, byte for byte, and said to be.
+    assert.deepEqual(rawNames.map(({ bytes }) => bytes.toString('hex')),
+      [...links.map((link) => link.name), 'smfexpand-report.csv'].map((name) => Buffer.from(name, 'utf8').toString('hex')));
+    assert.ok(rawNames.every(({ utf8 }) => utf8));
     for (const link of links) {
       assert.ok(Buffer.from(entries[link.name]).equals(await fetchBytes(page, link.href)), link.name);
     }

@@ -44,13 +44,13 @@ describe('a run under way', () => {
     await (await page.$('#files')).uploadFile(join(examples, 'scale.mid'), writeInput('held.mid', example()));
     await page.waitForFunction(() => /^1 expanded/.test(document.getElementById('summary').textContent));
     assert.equal(await text(page, 'summary'),
-      '1 expanded, 0 of them unchanged, 0 refused, 6 status bytes added, 1 still to do.');
+      '1 expanded, 6 status bytes added, 1 still to do.');
     assert.equal(await page.$eval('#clear', (b) => b.disabled), true, 'Clear is offered during a run');
     assert.equal(await text(page, 'overall-words'), '1 of 2 files');
     await release(page);
     await waitForRows(page, 2);
     await page.waitForFunction(() => document.getElementById('run').hidden);
-    assert.equal(await text(page, 'summary'), '2 expanded, 0 of them unchanged, 0 refused, 12 status bytes added.');
+    assert.equal(await text(page, 'summary'), '2 expanded, 12 status bytes added.');
     assert.equal(await page.$eval('#clear', (b) => b.disabled), false);
     assert.equal(await text(page, 'overall-words'), '2 of 2 files');
     await page.close();
@@ -93,7 +93,7 @@ describe('a run under way', () => {
     assert.equal(rows.length, 41);
     assert.deepEqual(rows.map((row) => row.state), ['expanded', ...Array(40).fill('cancelled')]);
     assert.equal(await text(page, 'summary'),
-      '1 expanded, 0 of them unchanged, 0 refused, 40 not copied (cancelled), 6 status bytes added. Run the cancelled files again');
+      '1 expanded, 40 not copied (cancelled), 6 status bytes added. Run the cancelled files again');
     assert.equal(await page.$eval('#clear', (b) => b.disabled), false);
     // The cancelled files need attention: their count shows them alone,
     // and leads to the first.
@@ -116,7 +116,7 @@ describe('a run under way', () => {
     const again = await rowsOf(page);
     assert.ok(again.every((r) => r.state === 'expanded'), JSON.stringify(again.map((r) => r.state)));
     assert.deepEqual(again.slice(1, 41).map((r) => r.download), many.map((_, i) => `small${i}-expanded.mid`));
-    assert.equal(await text(page, 'summary'), '42 expanded, 0 of them unchanged, 0 refused, 252 status bytes added.');
+    assert.equal(await text(page, 'summary'), '42 expanded, 252 status bytes added.');
     await page.close();
   });
 
@@ -132,7 +132,8 @@ describe('a run under way', () => {
       { timeout: 120000 }, count);
     await page.click('#cancel');
     await waitForRunEnd(page, count);
-    assert.match(await text(page, 'summary'), new RegExp(`^1 expanded, .* ${count - 1} not copied \\(cancelled\\),`));
+    assert.equal(await text(page, 'summary'),
+      `1 expanded, ${count - 1} not copied (cancelled), 6 status bytes added. Run the cancelled files again`);
     // Every file cancelled has its row, shown, the rows far below the view
     // among them; the one expanded is not shown.
     const shown = await page.$$eval('#results tbody tr', (all) => all

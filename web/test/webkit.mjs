@@ -154,24 +154,31 @@ class Page {
     for (let tries = 0; ; tries++) {
       const before = await this.evaluate((target) => new Promise((done) => {
         if (!window.__suiteClicks) {
-          window.__suiteClicks = { count: 0, last: null };
+          window.__suiteClicks = { count: 0, last: null, target: null, onTarget: false };
+          // Whether the click reached the element is told as it comes: a
+          // control may go from the page as it takes its click.
           addEventListener('click', (event) => {
-            window.__suiteClicks.count += 1;
-            window.__suiteClicks.last = event.target;
+            const clicks = window.__suiteClicks;
+            const aimed = clicks.target;
+            clicks.count += 1;
+            clicks.last = event.target;
+            // (A label's click goes on to its control.)
+            clicks.onTarget = Boolean(aimed) && (aimed.contains(event.target)
+              || event.target === aimed.closest('label') || event.target === aimed.control);
           }, true);
         }
+        window.__suiteClicks.target = target;
         const count = target.disabled ? null : window.__suiteClicks.count;
         requestAnimationFrame(() => requestAnimationFrame(() => done(count)));
       }), element);
       await element.element.click();
       if (before === null) return;
       await this.waitForFunction((n) => window.__suiteClicks.count > n, { timeout: 60000 }, before);
-      const missed = await this.evaluate((target) => {
-        const hit = window.__suiteClicks.last;
-        // (A label's click goes on to its control.)
-        if (target.contains(hit) || hit === target.closest('label') || hit === target.control) return null;
+      const missed = await this.evaluate(() => {
+        const { last: hit, onTarget } = window.__suiteClicks;
+        if (onTarget) return null;
         return hit.closest('button, input, select, a, label, summary') ? 'a control' : 'nothing';
-      }, element);
+      });
       if (!missed) return;
       if (missed === 'a control' || tries === 2) throw new Error(`the click on ${selector} reached ${missed} else`);
     }

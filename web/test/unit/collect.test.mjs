@@ -64,7 +64,7 @@ test('"Download all" hands the ZIP\'s worker its files a slice at a time, the re
     ['f/t0-expanded.mid', `f/t${count - 1}-expanded.mid`, 'smfexpand-report.csv']);
   const report = new TextDecoder().decode(files[count].data);
   assert.equal(report.split('\r\n').length, count + 2);
-  assert.match(report.split('\r\n')[count], new RegExp(`^f/t${count - 1}\\.mid,expanded,0,,10,16,6,0$`));
+  assert.match(report.split('\r\n')[count], new RegExp(`^f/t${count - 1}\\.mid,expanded,0,,10,16,6,0,f/t${count - 1}-expanded\\.mid,$`));
   // The worker's ZIP is downloaded, under the folder's name.
   worker.onmessage({ data: { kind: 'done', zip: { size: 1 } } });
   assert.deepEqual(clicked, ['f-expanded.zip']);

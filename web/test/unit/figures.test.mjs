@@ -38,30 +38,38 @@ test('a row says what its copy did, left-out bytes included', () => {
   for (const [figures, said] of cases) assert.equal(expandedNote(figures, 'en-US'), said);
 });
 
-test('the summary counts every file, and the bytes added and left out', () => {
-  assert.equal(summaryLine({ expanded: 8, same: 1, refused: 3, unreadable: 0, added: 37,
-    leftOut: 0, left: 0 }, 'en-US'), '8 expanded, 1 of them unchanged, 3 refused, 37 status bytes added.');
-  assert.equal(summaryLine({ expanded: 1204, same: 0, refused: 1, unreadable: 2, added: 1,
-    leftOut: 22483, left: 3796 }, 'en-US'),
-  '1,204 expanded, 0 of them unchanged, 1 refused, 2 could not be read, 1 status byte added, ' +
-    '22,483 bytes after last tracks left out, 3,796 still to do.');
+test('the summary counts every file, and the bytes added and left out, but no count of none', () => {
+  const none = { expanded: 0, same: 0, refused: 0, unreadable: 0, tooLarge: 0, cancelled: 0, added: 0,
+    leftOut: 0, left: 0 };
+  const cases = [
+    [{ expanded: 8, same: 1, refused: 3, added: 37 }, '8 expanded, 1 of them unchanged, 3 refused, 37 status bytes added.'],
+    [{ expanded: 1204, refused: 1, unreadable: 2, added: 1, leftOut: 22483, left: 3796 },
+      '1,204 expanded, 1 refused, 2 could not be read, 1 status byte added, ' +
+      '22,483 bytes after last tracks left out, 3,796 still to do.'],
+    [{ expanded: 3, added: 6 }, '3 expanded, 6 status bytes added.'],
+    [{ expanded: 2, same: 2 }, '2 expanded, 2 of them unchanged.'],
+    [{ refused: 2, tooLarge: 1, cancelled: 4 }, '2 refused, 1 too large for this page, 4 not copied (cancelled).'],
+    [{ left: 5 }, '5 still to do.'],
+    [{}, '0 expanded.'],
+  ];
+  for (const [figures, said] of cases) assert.equal(summaryLine({ ...none, ...figures }, 'en-US'), said);
 });
 
 test('the summary\'s counts of refused and unreadable files lead to those files', () => {
   const figures = { expanded: 3, same: 0, refused: 2, unreadable: 1, added: 6, leftOut: 0, left: 0 };
-  assert.deepEqual(summaryParts(figures, 'en-US'), ['3 expanded, 0 of them unchanged, ',
+  assert.deepEqual(summaryParts(figures, 'en-US'), ['3 expanded, ',
     { said: '2 refused', state: 'refused' }, ', ', { said: '1 could not be read', state: 'unreadable' },
     ', 6 status bytes added.']);
   assert.deepEqual(summaryParts({ ...figures, refused: 0 }, 'en-US').filter((part) => typeof part !== 'string'),
     [{ said: '1 could not be read', state: 'unreadable' }]);
   assert.deepEqual(summaryParts({ ...figures, refused: 0, unreadable: 0 }, 'en-US'),
-    ['3 expanded, 0 of them unchanged, 0 refused, 6 status bytes added.']);
+    ['3 expanded, 6 status bytes added.']);
 });
 
 test('cancelled files are counted with a way to them, and once the run is over can be run again', () => {
   const figures = { expanded: 1, same: 0, refused: 0, unreadable: 0, tooLarge: 1, cancelled: 3, added: 6,
     leftOut: 0, left: 0, reading: 0 };
-  assert.deepEqual(summaryParts(figures, 'en-US'), ['1 expanded, 0 of them unchanged, 0 refused, ',
+  assert.deepEqual(summaryParts(figures, 'en-US'), ['1 expanded, ',
     { said: '1 too large for this page', state: 'tooLarge' }, ', ',
     { said: '3 not copied (cancelled)', state: 'cancelled' }, ', 6 status bytes added.',
     ' ', { said: 'Run the cancelled files again', action: 'rerun' }]);

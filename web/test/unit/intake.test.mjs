@@ -240,3 +240,148 @@ test('a large folder is sorted with each name read once, not at each comparison'
   assert.equal(read.items[0].path, 'big/t0000.mid');
   assert.ok(reads <= 4 * names.length, `${reads} names read for ${names.length} handles`);
 });
+
+// A folder of 40 files in a scrambled order with a subfolder among them,
+// as entries and as a handle, each file answered a turn later, the files
+// being answered counted.
+function countedFolder() {
+  const watch = { answering: 0, most: 0, asked: [] };
+  const later = (path, make) => {
+    watch.asked.push(path);
+    watch.answering += 1;
+    watch.most = Math.max(watch.most, watch.answering);
+    return new Promise((done) => setTimeout(() => {
+      watch.answering -= 1;
+      done(make());
+    }));
+  };
+  const names = Array.from({ length: 40 }, (_, i) => `t${String((i * 17) % 40).padStart(2, '0')}.mid`);
+  const children = [...names.map((name) => [name]), ['t20', [['in.mid'], ['z.mid']]]];
+  const entry = (path, [name, inside]) => (inside ? { isFile: false, isDirectory: true, name, createReader: () => {
+    let given = false;
+    return { readEntries: (done) => {
+      done(given ? [] : inside.map((child) => entry(`${path}${name}/`, child)));
+      given = true;
+    } };
+  } } : { isFile: true, isDirectory: false, name,
+    file: (done) => later(path + name, () => file(name)).then(done) });
+  const handle = (path, [name, inside]) => (inside
+    ? { kind: 'directory', name, async* values() { for (const child of inside) yield handle(`${path}${name}/`, child); } }
+    : { kind: 'file', name, getFile: () => later(path + name, () => file(name)) });
+  const order = [...names.filter((name) => name < 't20'), 't20/in.mid', 't20/z.mid',
+    ...names.filter((name) => name > 't20')].sort((a, b) => (a.split('/')[0] < b.split('/')[0] ? -1 : 1))
+    .map((name) => `f/${name}`);
+  return { watch, order, entry: entry('', ['f', children]), handle: handle('', ['f', children]) };
+}
+
+test('a folder\'s files are asked for several at once, never more than 16, and taken in path order', async () => {
+  const walks = [
+    ['entries', (folder) => fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => folder.entry,
+      getAsFile: () => null }] })()],
+    ['a handle', (folder) => fromFolderHandle(folder.handle)],
+  ];
+  for (const [what, walk] of walks) {
+    const folder = countedFolder();
+    const intake = await walk(folder);
+    assert.deepEqual(intake.items.map((item) => item.path), folder.order, what);
+    assert.ok(folder.watch.most > 1 && folder.watch.most <= 16, `${what}: ${folder.watch.most} at once`);
+    // Never asked past a subfolder ahead of its own files.
+    assert.deepEqual(folder.watch.asked, folder.order, what);
+    assert.equal(folder.watch.answering, 0, what);
+  }
+});
+
+// A folder dropped as Chromium gives one to a served page: its entries
+// list every name, its handle leaves some out (here "a?.mid", and the
+// folder "CON" with its file), and each file says where it came from.
+function bothWays(handleFails = false) {
+  const names = [['a', [['x.mid']]], ['a b.mid'], ['a-1.mid'], ['a?.mid'], ['CON', [['in.mid']]], ['notes.txt'],
+    ['zz.mid']];
+  const hidden = new Set(['a?.mid', 'CON']);
+  const made = (name, from) => new File([new Uint8Array([1])], name, { type: `from/${from}` });
+  const asked = [];
+  const entry = ([name, inside]) => (inside ? { isFile: false, isDirectory: true, name, createReader: () => {
+    let given = false;
+    return { readEntries: (done) => {
+      done(given ? [] : inside.map(entry));
+      given = true;
+    } };
+  } } : { isFile: true, isDirectory: false, name, file: (done) => setTimeout(() => done(made(name, 'entry'))) });
+  const handle = ([name, inside]) => (inside ? { kind: 'directory', name, async* values() {
+    if (handleFails) throw new DOMException('Not allowed', 'NotAllowedError');
+    for (const child of inside) if (!hidden.has(child[0])) yield handle(child);
+  } } : { kind: 'file', name, getFile: async () => made(name, 'handle') });
+  const readHandle = (given, found, signal) => {
+    asked.push(given.name);
+    return fromFolderHandle(given, found, signal);
+  };
+  const transfer = { items: [{ kind: 'file', webkitGetAsEntry: () => entry(['f', names]),
+    getAsFileSystemHandle: async () => handle(['f', names]), getAsFile: () => null }] };
+  return { transfer, readHandle, asked };
+}
+
+test('a folder dropped with its entries and its handle takes from the handle the files it lists, the rest from their entries', async () => {
+  const cases = [
+    [false, { 'f/CON/in.mid': 'entry', 'f/a/x.mid': 'handle', 'f/a b.mid': 'handle', 'f/a-1.mid': 'handle',
+      'f/a?.mid': 'entry', 'f/zz.mid': 'handle' }],
+    [true, { 'f/CON/in.mid': 'entry', 'f/a/x.mid': 'entry', 'f/a b.mid': 'entry', 'f/a-1.mid': 'entry',
+      'f/a?.mid': 'entry', 'f/zz.mid': 'entry' }],
+  ];
+  for (const [handleFails, from] of cases) {
+    const { transfer, readHandle, asked } = bothWays(handleFails);
+    const found = [];
+    const intake = await fromDrop(transfer, readHandle)((item) => found.push(item.path));
+    // What is taken, in order, and counted, is what the entries list.
+    assert.deepEqual(Object.fromEntries(intake.items.map((item) => [item.path, item.file.type.slice(5)])), from);
+    assert.deepEqual(intake.items.map((item) => item.path), Object.keys(from));
+    assert.deepEqual(found, Object.keys(from));
+    assert.deepEqual([intake.skipped, intake.failed, intake.folders, intake.hidden], [1, [], ['f'], false]);
+    assert.deepEqual(asked, ['f'], 'the handle read once');
+  }
+});
+
+test('a folder dropped with its entries and its handle stops being read, by both, once its signal is aborted', async () => {
+  const calls = { entry: 0, handle: 0 };
+  const names = Array.from({ length: 100 }, (_, i) => `t${String(i).padStart(3, '0')}.mid`);
+  let listed = false;
+  const folder = { isFile: false, isDirectory: true, name: 'f', createReader: () => ({ readEntries: (done) => {
+    done(listed ? [] : names.map((name) => ({ isFile: true, isDirectory: false, name,
+      file: (given) => { calls.entry += 1; given(file(name)); } })));
+    listed = true;
+  } }) };
+  const handle = { kind: 'directory', name: 'f', async* values() {
+    for (const name of names) yield { kind: 'file', name, getFile: () => new Promise((done) => {
+      calls.handle += 1;
+      setTimeout(() => done(file(name)), 1);
+    }) };
+  } };
+  const stop = new AbortController();
+  const read = fromDrop({ items: [{ kind: 'file', webkitGetAsEntry: () => folder,
+    getAsFileSystemHandle: async () => handle, getAsFile: () => null }] });
+  const intake = await read(() => stop.abort(), stop.signal);
+  const after = { ...calls };
+  await new Promise((done) => setTimeout(done, 20));
+  assert.deepEqual(calls, after, 'the reading went on');
+  assert.ok(intake.items.length < names.length && after.handle < names.length, JSON.stringify(after));
+  assert.equal(after.entry, 0, 'a file the handle lists was asked of its entry');
+});
+
+// "Read the rest" reads a folder again, past the files taken before: the
+// walk leaves their paths out, neither found again nor read.
+test('a folder read again leaves out the paths taken before, through its entries, its handle or its list', async () => {
+  const skip = new Set(['tree/a-sub/one.mid', 'x.mid']);
+  const rest = { ...expected, items: ['tree/b-sub/Two.MID', 'tree/top.kar'] };
+  const found = [];
+  const entries = await fromDrop(drop({}, 'x.mid'))((item) => found.push(item.path), undefined, skip);
+  assert.deepEqual(seen(entries), rest);
+  assert.deepEqual(found, rest.items);
+  const handles = await fromDrop(drop({ getAsFileSystemHandle: async () => asHandle(tree),
+    webkitGetAsEntry: refusedEntry }, 'x.mid'))(undefined, undefined, skip);
+  assert.deepEqual(seen(handles), rest);
+  assert.deepEqual(seen(await fromFolderHandle(asHandle(tree), undefined, undefined, skip)), rest);
+  const picked = await fromFolderPicker([file('z.mid', 'f/z.mid'), file('a.mid', 'f/a.mid')],
+    undefined, undefined, {}, new Set(['f/a.mid']));
+  assert.deepEqual(seen(picked).items, ['f/z.mid']);
+  // The folders a drop holds, by name, before it is read.
+  assert.deepEqual(fromDrop(drop({}, 'x.mid')).folders, ['tree']);
+});

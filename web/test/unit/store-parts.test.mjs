@@ -62,7 +62,11 @@ test('an entry that is not expanded says why', () => {
   assert.deepEqual([figures.refused, figures.unreadable, figures.tooLarge, figures.cancelled], [1, 2, 1, 1]);
   assert.deepEqual(reportRow(entries.list()[3], entries.sizeOf),
     { file: 'tooLarge.mid', result: 'too large for the page', code: null, reason: tooLargeReason(800 * MiB, 700 * MiB),
-      before: 800 * MiB, after: null, added: null, leftOut: null });
+      before: 800 * MiB, after: null, added: null, leftOut: null, output: '', lines: '' });
+  assert.deepEqual(entries.list().slice(0, 2).map((entry) => reportRow(entry, entries.sizeOf))
+    .map(({ reason, lines }) => ({ reason, lines })), [
+    { reason: refusal(-5), lines: 'error: unsupported file' },
+    { reason: `${readFailure({ name: 'NotFoundError', message: '' })} (NotFoundError)`, lines: '' }]);
 });
 
 test('names given stay given until cleared', () => {

@@ -78,7 +78,7 @@ test('files given become entries waiting for the copier, in order, each with its
   assert.equal(told[0].idle, true);
   // Entries are data: nothing of the page's DOM in them.
   assert.deepEqual(Object.keys(run.entries()[0]).sort(), ['code', 'file', 'fraction', 'gained', 'leftOut',
-    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'saved', 'size', 'state', 'tooLarge']);
+    'lines', 'outName', 'output', 'outputSize', 'path', 'reason', 'said', 'saved', 'size', 'state', 'tooLarge']);
   assert.equal(run.figures().left, 3);
   assert.equal(run.busy(), true);
 });
@@ -194,9 +194,23 @@ test('a refusal keeps the tool\'s code and lines, with its meaning in words', ()
 });
 
 test('a file that could not be read, or held, or copied says why', () => {
+  const gone = 'it is a folder, or it was moved, deleted or changed while the page read it.';
   const cases = [
-    ['unread', { name: 'NotFoundError', message: '' }, 'it is a folder, or it was moved or deleted.'],
-    ['unread', { name: 'NotReadableError', message: '' }, 'the browser could not read it (a folder, or a read error).'],
+    // Each engine's words for a file gone or changed when the page reads
+    // it: Chromium's (its stream's, and arrayBuffer's), Firefox's (its
+    // worker's read, and its stream's), WebKit's, and the page's own.
+    ['unread', { name: 'TypeError', message: 'network error' }, gone, 'TypeError: network error'],
+    ['unread', { name: 'NotFoundError', message: 'A requested file or directory could not be found at the time an operation was processed.' },
+      gone, 'NotFoundError: A requested file or directory could not be found at the time an operation was processed.'],
+    ['unread', { name: 'NotReadableError', message: 'The requested file could not be read, typically due to permission problems that have occurred after a reference to a file was acquired.' },
+      gone, 'NotReadableError: The requested file could not be read, typically due to permission problems that have occurred after a reference to a file was acquired.'],
+    ['unread', { name: 'AbortError', message: 'The operation was aborted. ' }, gone, 'AbortError: The operation was aborted.'],
+    ['unread', { name: 'TypeError', message: 'Error in input stream' }, gone, 'TypeError: Error in input stream'],
+    ['unread', { name: 'NotFoundError', message: 'The object can not be found here.' }, gone,
+      'NotFoundError: The object can not be found here.'],
+    ['unread', { name: 'NotReadableError', message: 'The file changed while it was read.' }, gone,
+      'NotReadableError: The file changed while it was read.'],
+    ['unread', { name: 'NotFoundError', message: '' }, gone, 'NotFoundError'],
     ['unread', { name: 'EncodingError', message: '' }, /^the browser would not read this part of what was dropped/],
     ['unread', { name: 'SecurityError', message: '' }, /^the browser would not read this part/],
     ['unread', { name: 'RangeError', message: 'Array buffer allocation failed' }, 'it is too large for the memory this browser gives a page.'],
@@ -206,7 +220,7 @@ test('a file that could not be read, or held, or copied says why', () => {
     ['failed', 'RangeError: Array buffer allocation failed', 'it is too large for the memory this browser gives a page.'],
     ['failed', 'RuntimeError: unreachable', 'RuntimeError: unreachable'],
   ];
-  for (const [how, what, said] of cases) {
+  for (const [how, what, said, browser = null] of cases) {
     const { run, copier } = makeRun();
     run.give(items('f.mid'));
     const [entry] = run.entries();
@@ -216,6 +230,11 @@ test('a file that could not be read, or held, or copied says why', () => {
     if (typeof said === 'string') assert.equal(entry.reason, said);
     else assert.match(entry.reason, said);
     assert.equal(run.figures().unreadable, 1);
+    // What the browser said is kept, for the row's disclosure and, after
+    // the page's words, the report's reason.
+    if (browser === null) continue;
+    assert.equal(entry.said, browser);
+    assert.equal(run.reportRow(entry).reason, `${said} (${browser})`);
   }
 });
 
@@ -414,22 +433,31 @@ test('leaving asks while files are still to do, and while a result is not saved'
 
 test('the report has a row for every file given, in order, with what became of it', () => {
   const { run, copier, done } = makeRun();
-  run.give({ items: [{ file: file('a.mid'), path: 'a.mid' }, { file: file('b.mid'), path: 'b.mid' },
-    { file: file('c.mid'), path: 'c.mid' }], failed: [{ path: 'd', error: { name: 'NotFoundError' } }],
-  skipped: 0, folders: [] });
-  const [, a, b] = run.entries();
+  run.give({ items: [{ file: file('a.mid'), path: 'x/a.mid' }, { file: file('b.mid'), path: 'b.mid' },
+    { file: file('c.mid'), path: 'c.mid' }, { file: file('a.mid'), path: 'x/a.mid' }],
+  failed: [{ path: 'd', error: { name: 'NotFoundError' } }], skipped: 0, folders: [] });
+  const [, a, b, , twin] = run.entries();
   done(a, 82, 88);
+  done(twin, 82, 88);
   copier.take(b);
-  run.result(b, { code: -8, lines: [], output: null, read: null });
+  run.result(b, { code: -8, lines: ['error: one', 'error: two'], output: null, read: null });
+  // Each copy's name in the ZIP and in a folder saved, and the tool's own
+  // lines, as smfexpand-batch's report has them.
   assert.deepEqual(run.reportRows(), [
-    { file: 'd', result: 'could not be read', code: null, reason: 'it is a folder, or it was moved or deleted.',
-      before: null, after: null, added: null, leftOut: null },
-    { file: 'a.mid', result: 'expanded', code: 0, reason: '', before: 82, after: 88, added: 6, leftOut: 0 },
+    { file: 'd', result: 'could not be read', code: null,
+      reason: 'it is a folder, or it was moved, deleted or changed while the page read it. (NotFoundError)',
+      before: null, after: null, added: null, leftOut: null, output: '', lines: '' },
+    { file: 'x/a.mid', result: 'expanded', code: 0, reason: '', before: 82, after: 88, added: 6, leftOut: 0,
+      output: 'x/a-expanded.mid', lines: '' },
     { file: 'b.mid', result: 'refused', code: -8, reason: run.entries()[2].reason, before: 82, after: null,
-      added: null, leftOut: null },
+      added: null, leftOut: null, output: '', lines: 'error: one\nerror: two' },
     { file: 'c.mid', result: 'still to do', code: null, reason: '', before: 82, after: null, added: null,
-      leftOut: null },
+      leftOut: null, output: '', lines: '' },
+    { file: 'x/a.mid', result: 'expanded', code: 0, reason: '', before: 82, after: 88, added: 6, leftOut: 0,
+      output: 'x/a (2)-expanded.mid', lines: '' },
   ]);
+  assert.deepEqual(run.reportRows().map((row) => row.output).filter(Boolean),
+    run.expanded().map((entry) => entry.outName));
   assert.match(run.reportRows()[2].reason, /\S/);
 });
 

@@ -9,12 +9,17 @@ import { handleReader } from '../../src/walker.js';
 import { workerMaker } from '../../src/workers.js';
 
 const file = (name) => new File([new Uint8Array([1])], name);
-// `slow`: each file takes a millisecond, so that the worker sends them in
-// several batches.
+// `slow`: each file takes a millisecond, one after another however many
+// are asked at once (as a browser's process answers them), so that the
+// worker sends them in several batches.
+let answered = Promise.resolve();
 function asHandle([name, children], slow = false) {
   if (children === undefined) {
     return { kind: 'file', name, getFile: async () => {
-      if (slow) await new Promise((done) => setTimeout(done, 1));
+      if (slow) {
+        answered = answered.then(() => new Promise((done) => setTimeout(done, 1)));
+        await answered;
+      }
       return file(name);
     } };
   }
@@ -109,4 +114,13 @@ test('a folder read in a worker stops, the worker ended, once its signal is abor
   const intake = await reading;
   assert.ok(made[0].terminated, 'the worker is ended');
   assert.ok(intake.items.length < 301, `${intake.items.length} items`);
+});
+
+test('a folder read again in a worker leaves out the paths taken before', async () => {
+  script = 'walk';
+  const skip = new Set(onThePage.items.slice(0, 250));
+  const counted = [];
+  const intake = await readHandle(asHandle(tree), (item) => counted.push(item.path), undefined, skip);
+  assert.deepEqual(seen(intake), { ...onThePage, items: onThePage.items.slice(250) });
+  assert.deepEqual(counted, onThePage.items.slice(250));
 });
