@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
   root, pagePath, writeFixtures, examples, runCli, work, serverUrl, openPage, finalStates,
-  waitForRows, expand, downloadZip, fetchBytes, assertSameAsCli, writeInput, watchProgress,
+  waitForRows, expand, downloadZip, fetchBytes, assertSameAsCli, writeInput, watchProgress, takePageErrors,
 } from './harness.mjs';
 import { hex, header, track, largeSong } from './midi.mjs';
 
@@ -25,6 +25,24 @@ for (const [where, url] of origins) describe(where, () => {
   let requests;
   let loading;
   before(async () => ({ page, requests, loading } = await openPage(url())));
+
+  test('is watched for every error, an error event that no exception made among them', async () => {
+    const { page } = await openPage(serverUrl);
+    await page.evaluate(() => {
+      dispatchEvent(new ErrorEvent('error', { message: 'planted event' }));
+      setTimeout(() => { throw new Error('planted exception'); });
+    });
+    // Until both are told, as the browser tells them when it will.
+    const both = (text) => /planted event/.test(text) && /planted exception/.test(text);
+    let errors = '';
+    for (const deadline = Date.now() + 30000; !both(errors) && Date.now() < deadline;) {
+      errors += (await takePageErrors()).join('\n');
+      await new Promise((done) => setTimeout(done, 20));
+    }
+    assert.match(errors, /planted event/);
+    assert.match(errors, /planted exception/);
+    await page.close();
+  });
 
   test('says that files stay on the computer', async () => {
     const text = await page.$eval('body', (body) => body.innerText);

@@ -84,9 +84,12 @@ after(async () => {
 
 // Every error a page throws or logs, in any test: each test fails on one.
 const pageErrors = [];
-afterEach(async () => {
+export async function takePageErrors() {
   if (webkit) pageErrors.push(...await browser.errors());
-  assert.deepEqual(pageErrors.splice(0), [], 'the page reported errors');
+  return pageErrors.splice(0);
+}
+afterEach(async () => {
+  assert.deepEqual(await takePageErrors(), [], 'the page reported errors');
 });
 
 // Opens the page and records every request made after it has loaded, and
@@ -99,6 +102,12 @@ export async function openPage(url) {
     if (message.type() === 'error') pageErrors.push(`console error: ${message.text()}`);
   });
   page.on('error', (error) => pageErrors.push(`page crashed: ${error.message}`));
+  // An error event that no exception made (a ResizeObserver's loop) is
+  // neither thrown nor logged: it is logged here, to be seen as the rest
+  // (WebKit's driver watches every error event already).
+  if (!webkit) await page.evaluateOnNewDocument(() => addEventListener('error', (event) => {
+    if (!event.error) console.error(`error event: ${event.message}`);
+  }));
   // What the page asked for while loading shows that requests are seen.
   const loading = [];
   let loaded = false;
