@@ -137,7 +137,8 @@ export function collect(store, { downloadAll, saveFolder, report, status },
           shown = performance.now();
         }
       });
-      status.textContent = savedWords(saved, files.length, failed, directory.name);
+      const renamed = done.map((entry, i) => [entry.outName, files[i].name]).filter(([given, written]) => given !== written);
+      status.textContent = savedWords(saved, files.length, failed, directory.name, renamed);
     } finally {
       saving = false;
       render();

@@ -60,12 +60,26 @@ export function summaryLine({ expanded, same, refused, unreadable, tooLarge = 0,
 }
 
 // What "Save all into a folder" did: how many were saved, and which
-// could not be, the first named with its reason.
-export function savedWords(saved, all, failed, folder) {
+// could not be, the first named with its reason; and how many names were
+// changed to names a folder on disk allows (`renamed`, pairs of the name
+// given and the name saved), the first shown.
+export function savedWords(saved, all, failed, folder, renamed = []) {
+  const said = savedCount(saved, all, failed, folder);
+  return renamed.length ? said.replace(/[^.]$/, '$&.') + renamedWords(renamed) : said;
+}
+
+function savedCount(saved, all, failed, folder) {
   if (!failed.length) return `Saved ${count(saved, 'file')} into “${folder}”.`;
   const [first] = failed;
   const why = first.error.message || first.error.name;
   return `Saved ${number(saved)} of ${count(all, 'file')}; ` + (failed.length === 1
     ? `“${first.name}” could not be saved: ${why}`
     : `${number(failed.length)} could not be saved, the first “${first.name}”: ${why}`);
+}
+
+function renamedWords(renamed) {
+  const [[given, written]] = renamed;
+  return renamed.length === 1
+    ? ` 1 name was changed to one a folder on disk allows: “${given}” to “${written}”; the ZIP keeps it as it is.`
+    : ` ${number(renamed.length)} names were changed to names a folder on disk allows, “${given}” to “${written}” among them; the ZIP keeps them as they are.`;
 }

@@ -311,7 +311,11 @@ describe('"Save all into a folder"', () => {
     await waitForRows(page, names.length);
     await chooseFolder(page);
     await page.click('#save-folder');
-    assert.match(await status(page, /^Saved/), new RegExp(`^Saved ${names.length} files into “chosen-\\d+”\\.$`));
+    // Each name changed so is counted, the ZIP's kept as it is.
+    const changed = names.filter(([given]) => /\p{Cf}|~|\.lnk\//u.test(given)).length;
+    assert.match(await status(page, /^Saved/), new RegExp(`^Saved ${names.length} files into “chosen-\\d+”\\. ` +
+      `${changed} names were changed to names a folder on disk allows, “.+” to “.+” among them; ` +
+      'the ZIP keeps them as they are\\.$'));
     const written = await saved(page);
     assert.deepEqual(Object.keys(written).sort(), names.map(([, name]) => `Kept/${name}`).sort());
     for (const [name, bytes] of Object.entries(written)) {

@@ -141,4 +141,11 @@ test('what the save did, in words', () => {
     'Saved 1 of 2 files; “b.mid” could not be saved: Name is too long.');
   assert.equal(savedWords(1, 3, [{ name: 'b.mid', error: error('') }, { name: 'c.mid', error: error('x') }], 'out'),
     'Saved 1 of 3 files; 2 could not be saved, the first “b.mid”: InvalidStateError');
+  assert.equal(savedWords(2, 2, [], 'out', [['~a-expanded.mid', '_a-expanded.mid']]),
+    'Saved 2 files into “out”. 1 name was changed to one a folder on disk allows: “~a-expanded.mid” to ' +
+    '“_a-expanded.mid”; the ZIP keeps it as it is.');
+  assert.equal(savedWords(2, 3, [{ name: 'b.mid', error: error('x') }], 'out',
+    [['a\u200db-expanded.mid', 'ab-expanded.mid'], ['~a-expanded.mid', '_a-expanded.mid']]),
+  'Saved 2 of 3 files; “b.mid” could not be saved: x. 2 names were changed to names a folder on disk allows, ' +
+    '“a\u200db-expanded.mid” to “ab-expanded.mid” among them; the ZIP keeps them as they are.');
 });
