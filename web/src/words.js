@@ -1,5 +1,6 @@
 // How the page writes numbers and counts, in the reader's own locale
 // (`locale` is for the tests: the page passes none).
+import { namedInWords } from './names.js';
 
 const KiB = 1024;
 const MiB = 1024 * KiB;
@@ -62,10 +63,10 @@ export function summaryLine({ expanded, same, refused, unreadable, tooLarge = 0,
 // What "Save all into a folder" did: how many were saved, and which
 // could not be, the first named with its reason.
 export function savedWords(saved, all, failed, folder) {
-  if (!failed.length) return `Saved ${count(saved, 'file')} into “${folder}”.`;
+  if (!failed.length) return `Saved ${count(saved, 'file')} into “${namedInWords(folder)}”.`;
   const [first] = failed;
   const why = first.error.message || first.error.name;
   return `Saved ${number(saved)} of ${count(all, 'file')}; ` + (failed.length === 1
-    ? `“${first.name}” could not be saved: ${why}`
-    : `${number(failed.length)} could not be saved, the first “${first.name}”: ${why}`);
+    ? `“${namedInWords(first.name)}” could not be saved: ${why}`
+    : `${number(failed.length)} could not be saved, the first “${namedInWords(first.name)}”: ${why}`);
 }

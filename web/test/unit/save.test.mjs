@@ -141,4 +141,8 @@ test('what the save did, in words', () => {
     'Saved 1 of 2 files; “b.mid” could not be saved: Name is too long.');
   assert.equal(savedWords(1, 3, [{ name: 'b.mid', error: error('') }, { name: 'c.mid', error: error('x') }], 'out'),
     'Saved 1 of 3 files; 2 could not be saved, the first “b.mid”: InvalidStateError');
+  // A right-to-left name keeps to itself, a part of its path at a time.
+  assert.equal(savedWords(0, 1, [{ name: 'P/فارسی/می\u200cخواهم-expanded.mid', error: error('x') }], 'ترانه'),
+    'Saved 0 of 1 file; “P/\u2066فارسی\u2069/\u2066می\u200cخواهم-expanded.mid\u2069” could not be saved: x');
+  assert.equal(savedWords(1, 1, [], 'ترانه'), 'Saved 1 file into “\u2066ترانه\u2069”.');
 });
