@@ -3,7 +3,7 @@
 // not saved. It owns its buttons and the status line beside them; pressed
 // during a run, a button waits for the run, which tells when it is over.
 import { download, setDisabled } from './controls.js';
-import { savedName, zipName } from './names.js';
+import { namedInWords, savedName, zipName } from './names.js';
 import { reportCsv, reportLine, reportOf } from './report.js';
 import { existingNames, writeInto } from './save.js';
 import { inBatches } from './slices.js';
@@ -124,7 +124,7 @@ export function collect(store, { downloadAll, saveFolder, report, status },
     const files = done.map((entry) => ({ name: savedName(entry.outName), data: entry.output }));
     try {
       const there = await existingNames(directory, files);
-      if (there.length && !window.confirm(`${count(there.length, 'file')} of the same ${there.length === 1 ? 'name is' : 'names are'} already in “${directory.name}”, ${there[0]} among them. Replace ${there.length === 1 ? 'it' : 'them'}?`)) {
+      if (there.length && !window.confirm(`${count(there.length, 'file')} of the same ${there.length === 1 ? 'name is' : 'names are'} already in “${namedInWords(directory.name)}”, ${namedInWords(there[0])} among them. Replace ${there.length === 1 ? 'it' : 'them'}?`)) {
         status.textContent = 'Nothing was saved: the files there were kept.';
         return;
       }

@@ -3,6 +3,7 @@
 // count found is shown as it grows, and what was given goes to the store.
 import { fromDrop, fromFiles, fromFolderPicker, newIntake } from './intake.js';
 import { cancelledWords, givenBeforeWords, intakeWords, noFileWords } from './intake-words.js';
+import { namedInWords } from './names.js';
 import { count } from './words.js';
 
 // The words found, shown and told to a screen reader, with a button that
@@ -37,7 +38,7 @@ function folderReader(store, words, say) {
   // be seen to grow, seldom enough to cost the reading nothing.
   const countShownEvery = 100;
   return async function readFolder(folder, walk, early = false, skip = null) {
-    const reading = folder === null ? 'Reading what was dropped' : `Reading “${folder}”`;
+    const reading = folder === null ? 'Reading what was dropped' : `Reading “${namedInWords(folder)}”`;
     words.textContent = `${reading}…`;
     let shown = null;  // when the count was last shown
     let found = 0;

@@ -2,6 +2,7 @@
 // browser may have left out of a folder and how to give it anyway, a
 // folder whose reading was cancelled, a folder given before.
 import { engineOf } from './engine.js';
+import { namedInWords } from './names.js';
 import { count } from './words.js';
 
 // What Chromium leaves out of a folder read through its handle (see
@@ -72,7 +73,7 @@ export function intakeWords(intake, folder,
   const others = intake.others ?? 0;
   const found = intake.items.length - others;
   if (found === 0 && others === 0 && folder !== null && !more) {
-    return `No MIDI file in “${folder}”` + (intake.skipped
+    return `No MIDI file in “${namedInWords(folder)}”` + (intake.skipped
       ? `: ${count(intake.skipped, 'other file')} skipped.`
       : intake.hidden || dots ? ': the browser listed nothing in it.' : ': it is empty.') + hidden;
   }
@@ -80,7 +81,7 @@ export function intakeWords(intake, folder,
   if (others) parts.push(`${count(others, 'other file')} chosen, copied as given`);
   if (intake.skipped) parts.push(`${count(intake.skipped, 'other file')} skipped`);
   const said = parts.join(', ') + '.' + hidden;
-  return more ? `The rest of ${folder === null ? 'what was dropped' : `“${folder}”`} was read: ${said}` : said;
+  return more ? `The rest of ${folder === null ? 'what was dropped' : `“${namedInWords(folder)}”`} was read: ${said}` : said;
 }
 
 // What a folder's reading cancelled says: that it was not read to its
@@ -97,7 +98,7 @@ export function cancelledWords(reading, taken) {
 // What a folder given again says (`names`: those given before), before
 // it is taken again.
 export function givenBeforeWords(names) {
-  const named = names.map((name) => `“${name}”`).join(', ');
+  const named = names.map((name) => `“${namedInWords(name)}”`).join(', ');
   return `${names.length === 1 ? `A folder named ${named} was` : `Folders named ${named} were`} given before:`
     + ` taking ${names.length === 1 ? 'it' : 'them'} again gives each of ${names.length === 1 ? 'its' : 'their'}`
     + ' files a second row, its output name numbered “(2)”.';

@@ -165,3 +165,24 @@ export function reportedName(name) {
 export function shownName(name) {
   return reportedName(name).replace(controls, code);
 }
+
+// Right-to-left letters (Hebrew, Arabic and the scripts after them, with
+// their presentation forms): a name without any reads in order as it is.
+const rightToLeft = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
+
+// A name as the page lays it out: the parts of its path as shown, each on
+// its own, left to right as a file manager shows them, folder before file;
+// a name with no right-to-left letter is one part, which reads in order.
+export function shownParts(name) {
+  const shown = shownName(name);
+  return rightToLeft.test(shown) ? shown.split('/') : [shown];
+}
+
+// A name as a sentence holds it: each of its parts that holds a
+// right-to-left letter isolated with a left-to-right base (U+2066 to
+// U+2069), so that none runs into the words or the part beside it, and
+// its ending stays on the right.
+export function namedInWords(name) {
+  const parts = shownParts(name);
+  return parts.map((part) => (rightToLeft.test(part) ? `\u2066${part}\u2069` : part)).join('/');
+}

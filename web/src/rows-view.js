@@ -5,6 +5,7 @@
 // URLs the links make, and frees them when the store is cleared.
 import { downloadName, shownName } from './names.js';
 import { refusal, unreadable, verdict } from './row-verdicts.js';
+import { isolatedName } from './shown-names.js';
 import { keepUnmadeRows } from './unmade.js';
 import { needsAttention } from './verdicts.js';
 import { expandedNote, formatSize } from './words.js';
@@ -19,15 +20,6 @@ function cell(element, className, label) {
   if (label) td.setAttribute('data-label', label);
   element.appendChild(td);
   return td;
-}
-
-// A name shown isolated from the text around it, its bidirectional and
-// invisible controls shown as <U+XXXX> (names.js), so that none can make
-// it read as another name.
-function isolated(text) {
-  const bdi = document.createElement('bdi');
-  bdi.textContent = shownName(text);
-  return bdi;
 }
 
 // `table`: the results table.
@@ -68,7 +60,7 @@ function resultLinks(table, entryOf, saved) {
     const link = document.createElement('a');
     link.href = 'about:blank';
     link.download = downloadName(entry.outName);
-    link.append('Download ', isolated(link.download));
+    link.append('Download ', isolatedName(link.download));
     return link;
   }
 
@@ -151,7 +143,7 @@ export function showRows(store, { table, attentionOnly, findHint }) {
     const row = document.createElement('tr');
     row.setAttribute('data-name', entry.path);
     row.setAttribute('aria-rowindex', String(group.first + at + 2));
-    cell(row, 'name').appendChild(isolated(entry.path));
+    cell(row, 'name').appendChild(isolatedName(entry.path));
     cell(row, 'size before', 'Before');
     cell(row, 'size after', 'After');
     cell(row, 'result', 'Result');

@@ -1,5 +1,6 @@
 // How the page writes numbers and counts, in the reader's own locale
 // (`locale` is for the tests: the page passes none).
+import { namedInWords } from './names.js';
 
 const KiB = 1024;
 const MiB = 1024 * KiB;
@@ -69,17 +70,17 @@ export function savedWords(saved, all, failed, folder, renamed = []) {
 }
 
 function savedCount(saved, all, failed, folder) {
-  if (!failed.length) return `Saved ${count(saved, 'file')} into “${folder}”.`;
+  if (!failed.length) return `Saved ${count(saved, 'file')} into “${namedInWords(folder)}”.`;
   const [first] = failed;
   const why = first.error.message || first.error.name;
   return `Saved ${number(saved)} of ${count(all, 'file')}; ` + (failed.length === 1
-    ? `“${first.name}” could not be saved: ${why}`
-    : `${number(failed.length)} could not be saved, the first “${first.name}”: ${why}`);
+    ? `“${namedInWords(first.name)}” could not be saved: ${why}`
+    : `${number(failed.length)} could not be saved, the first “${namedInWords(first.name)}”: ${why}`);
 }
 
 function renamedWords(renamed) {
   const [[given, written]] = renamed;
   return renamed.length === 1
-    ? ` 1 name was changed to one a folder on disk allows: “${given}” to “${written}”; the ZIP keeps it as it is.`
-    : ` ${number(renamed.length)} names were changed to names a folder on disk allows, “${given}” to “${written}” among them; the ZIP keeps them as they are.`;
+    ? ` 1 name was changed to one a folder on disk allows: “${namedInWords(given)}” to “${namedInWords(written)}”; the ZIP keeps it as it is.`
+    : ` ${number(renamed.length)} names were changed to names a folder on disk allows, “${namedInWords(given)}” to “${namedInWords(written)}” among them; the ZIP keeps them as they are.`;
 }

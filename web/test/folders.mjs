@@ -694,3 +694,55 @@ describe('a drop that holds no file', () => {
     await page.close();
   });
 });
+
+describe('a path that mixes left-to-right and right-to-left names', () => {
+  // The x positions of each text, found in the text of `selector`'s element,
+  // as the page lays it out on one line; and that element's text.
+  const laidOut = (page, selector, texts) => page.$eval(selector, (element, wanted) => {
+    const boxes = wanted.map((text) => {
+      const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.data.indexOf(text);
+        if (at < 0) continue;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + text.length);
+        const { left, right, top } = range.getBoundingClientRect();
+        return { text, left, right, top };
+      }
+      return { text, missing: true };
+    });
+    return { boxes, text: element.textContent };
+  }, texts);
+
+  // Each box wholly left of the next, all on one line. (Each text begins
+  // between two letters of one direction: WebKit's box of a range that
+  // begins where the direction changes takes in the letters before.)
+  function assertInOrder({ boxes }) {
+    const said = JSON.stringify(boxes);
+    assert.ok(boxes.every((box) => !box.missing), said);
+    assert.ok(boxes.every((box) => Math.abs(box.top - boxes[0].top) < 1), `not on one line: ${said}`);
+    for (let i = 1; i < boxes.length; i++) {
+      assert.ok(boxes[i - 1].right <= boxes[i].left + 0.5, `${boxes[i - 1].text} is not left of ${boxes[i].text}: ${said}`);
+    }
+  }
+
+  test('shows its parts left to right, folder before file, and its link\'s name with its ending on the right', async () => {
+    const tree = join(mkdtempSync(join(work, 'mixed-')), 'P');
+    const folder = 'فارسی';
+    const file = 'می\u200cخواهم';
+    mkdirSync(join(tree, folder), { recursive: true });
+    writeFileSync(join(tree, folder, `${file}.mid`), example());
+    const { page } = await openPage(serverUrl);
+    await chooseFolder(page, tree);
+    await waitForRows(page, 1);
+    const path = `P/${folder}/${file}.mid`;
+    const name = await laidOut(page, '#results td.name', ['P', folder, file, 'mid']);
+    assert.equal(name.text, path);
+    assertInOrder(name);
+    const link = await laidOut(page, '#results a[download]', ['Download', file, 'expanded.mid']);
+    assert.equal(link.text, `Download ${file}-expanded.mid`);
+    assertInOrder(link);
+    await page.close();
+  });
+});

@@ -85,6 +85,9 @@ test('a folder given again is named, with what taking it again does', () => {
     + ' taking it again gives each of its files a second row, its output name numbered “(2)”.');
   assert.equal(givenBeforeWords(['A', 'B']), 'Folders named “A”, “B” were given before:'
     + ' taking them again gives each of their files a second row, its output name numbered “(2)”.');
+  // A right-to-left name keeps to itself, its control shown.
+  assert.ok(givenBeforeWords(['ترانه\u202e']).startsWith('A folder named “\u2066ترانه<U+202E>\u2069” was given before:'));
+  assert.match(intakeWords({ items: [] }, 'ترانه', { engine: 'blink' }), /^No MIDI file in “\u2066ترانه\u2069”: it is empty\./);
 });
 
 // WebKit (Safari, WebKitGTK, every browser on iOS) leaves names beginning

@@ -1,7 +1,9 @@
 // Output names: safe on every file system, unique, and the file's own.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { downloadName, outputName, reportedName, savedName, shownName, zipName } from '../../src/names.js';
+import {
+  downloadName, namedInWords, outputName, reportedName, savedName, shownName, shownParts, zipName,
+} from '../../src/names.js';
 
 const utf8 = (text) => Buffer.byteLength(text);
 
@@ -230,5 +232,26 @@ test('no output name is both a file and a folder, however the files are given', 
       .map((_, i, parts) => key(parts.slice(0, i + 1).join('/')))));
     assert.deepEqual([...files].filter((name) => folders.has(name)), [], names.join('\n'));
     assert.equal(files.size, names.length);
+  }
+});
+
+// U+2066 and U+2069: a left-to-right isolate and its end.
+const ltr = (part) => `\u2066${part}\u2069`;
+
+test('a name that holds a right-to-left letter is laid out a part of its path at a time', () => {
+  const cases = [
+    // [name, its parts as shown, as a sentence holds it]
+    ['Songs/a b/scale.mid', ['Songs/a b/scale.mid'], 'Songs/a b/scale.mid'],
+    ['P/فارسی/می\u200cخواهم.mid', ['P', 'فارسی', 'می\u200cخواهم.mid'], `P/${ltr('فارسی')}/${ltr('می\u200cخواهم.mid')}`],
+    ['می\u200cخواهم-expanded.mid', ['می\u200cخواهم-expanded.mid'], ltr('می\u200cخواهم-expanded.mid')],
+    ['שירים/song.mid', ['שירים', 'song.mid'], `${ltr('שירים')}/song.mid`],
+    // Its controls are shown, never obeyed, isolates among them.
+    ['ع\u202e/x\u2069.mid', ['ع<U+202E>', 'x<U+2069>.mid'], `${ltr('ع<U+202E>')}/x<U+2069>.mid`],
+    ['evil\u202Edim.exe.mid', ['evil<U+202E>dim.exe.mid'], 'evil<U+202E>dim.exe.mid'],
+  ];
+  for (const [name, parts, words] of cases) {
+    assert.deepEqual(shownParts(name), parts, name);
+    assert.equal(parts.join('/'), shownName(name), name);
+    assert.equal(namedInWords(name), words, name);
   }
 });

@@ -148,4 +148,8 @@ test('what the save did, in words', () => {
     [['a\u200db-expanded.mid', 'ab-expanded.mid'], ['~a-expanded.mid', '_a-expanded.mid']]),
   'Saved 2 of 3 files; “b.mid” could not be saved: x. 2 names were changed to names a folder on disk allows, ' +
     '“a\u200db-expanded.mid” to “ab-expanded.mid” among them; the ZIP keeps them as they are.');
+  // A right-to-left name keeps to itself, a part of its path at a time.
+  assert.equal(savedWords(0, 1, [{ name: 'P/فارسی/می\u200cخواهم-expanded.mid', error: error('x') }], 'ترانه'),
+    'Saved 0 of 1 file; “P/\u2066فارسی\u2069/\u2066می\u200cخواهم-expanded.mid\u2069” could not be saved: x');
+  assert.equal(savedWords(1, 1, [], 'ترانه'), 'Saved 1 file into “\u2066ترانه\u2069”.');
 });
