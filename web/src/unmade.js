@@ -4,13 +4,15 @@
 // find sees only the rows made.
 //
 // A group not yet made is held by index.html's min-height of `--rows` rows
-// of `--row` each. A row's height is the page's to tell, not a constant's:
-// it depends on the width (narrow, its cells wrap onto lines of their own)
-// and the fonts. So it is measured from the rows made: those of the first
-// group done, once the first is drawn, at the end of each run, and again
-// whenever the table's width changes. With too little, the page grows as
-// its groups are made, and the End key or the scroll bar dragged to its
-// end falls short of the last row.
+// of `--row` each; made, it is as tall as its rows (rows-view.js takes its
+// data-unmade away as it makes them). A row's height is the page's to
+// tell, not a constant's: it depends on the width (narrow, its cells wrap
+// onto lines of their own), the fonts and the names (a long path wraps).
+// So it is measured from the rows made: those of the first group done,
+// once the first is drawn, at the end of each run, and again whenever the
+// table's width changes. With too little, the page grows as its groups are
+// made, and the End key or the scroll bar dragged to its end falls short
+// of the last row.
 export function keepUnmadeRows(store, { table, findHint }) {
   let measured = false;
   let width = null;
