@@ -18,16 +18,17 @@ export function keepUnmadeRows(store, { table, findHint }) {
   let width = null;
 
   // The mean height of the first group's rows of files done, set as
-  // `--row`: rounded up, so that a group of such rows, made, is no taller
-  // than it was held (a group that grows moves the view, and can stop a
-  // smooth scroll, End's, short of the end).
+  // `--row` unrounded, so that a group of rows all as tall, made, is as
+  // tall as it was held: a group that grows or shrinks above the view moves
+  // it (the browser keeps the view on what it shows), and in Firefox that
+  // stops a smooth scroll, End's, short of the end.
   function measure() {
     const first = table.tBodies[0];
     const rows = first ? first.querySelectorAll('tr[data-state=expanded]') : [];
     let sum = 0;
     for (const row of rows) sum += row.getBoundingClientRect().height;
     if (!sum) return false;
-    table.style.setProperty('--row', `${Math.ceil((100 * sum) / rows.length) / 100}px`);
+    table.style.setProperty('--row', `${sum / rows.length}px`);
     return true;
   }
 

@@ -222,21 +222,18 @@ describe('problems among many files', () => {
   // The groups of rows not yet made are as tall as their rows will be:
   // made as the view reaches them, they leave the page as tall as it was.
   // Narrowed, the page's rows are taller (each cell on a line of its own),
-  // and measured again from the first group's, out of view then. The
-  // 70,000 files take minutes in each engine: that case runs when asked.
-  const long = process.env.SMFEXPAND_LONG_TESTS ? false
-    : 'a long case: run with SMFEXPAND_LONG_TESTS=1';
+  // and measured again from the first group's, out of view then.
   const fromDisk = () => pathToFileURL(pagePath).href;
   const end = 'one press of End';
-  for (const { count, from, url, width, by = end, skip } of [
+  for (const { count, from, url, width, by = end } of [
     { count: 1500, from: 'served', url: () => serverUrl },
     { count: 1500, from: 'opened from disk', url: fromDisk },
     { count: 1500, from: 'served, narrowed halfway down', url: () => serverUrl, width: 480 },
     { count: 1500, from: 'served', url: () => serverUrl, by: 'the view scrolled to the end at once' },
-    { count: 70000, from: 'opened from disk', url: fromDisk, skip: long },
+    { count: 70000, from: 'opened from disk', url: fromDisk },
   ]) {
     const many = new Intl.NumberFormat('en').format(count);
-    test(`${by} shows the last of ${many} rows, the page ${from}`, { skip }, async (t) => {
+    test(`${by} shows the last of ${many} rows, the page ${from}`, async (t) => {
       const { page } = await openPage(url());
       // Every error event, those no exception makes too (a ResizeObserver's).
       await page.evaluate(() => {
