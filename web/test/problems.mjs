@@ -3,12 +3,12 @@
 // what the page can hold, and a link reached many times.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   examples, pagePath, serverUrl, work, openPage, expand, waitForRows, waitForRunEnd, assertSameAsCli,
-  writeInput, sized, hold, release,
+  writeInput, sized, hold, release, chooseFolder,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -69,6 +69,49 @@ const settled = (page, place, frames = 1200) => page.evaluate((at, most) => new 
   };
   requestAnimationFrame(look);
 }), place, frames);
+
+// A folder whose files' rows differ in height: `long` under three folders
+// whose names wrap, onto two or three lines, then `short` under "b".
+function wrappingTree(long, short) {
+  const root = mkdtempSync(join(work, 'heights-'));
+  const deep = join(root, 'a long folder name that wraps', 'another long folder name here', 'and one more');
+  mkdirSync(deep, { recursive: true });
+  mkdirSync(join(root, 'b'));
+  const bytes = example();
+  for (let i = 0; i < long; i++) writeFileSync(join(deep, `t${String(i).padStart(3, '0')}.mid`), bytes);
+  for (let i = 0; i < short; i++) writeFileSync(join(root, 'b', `t${String(i).padStart(3, '0')}.mid`), bytes);
+  return root;
+}
+
+// Once the view has stopped moving (its scroll and the page's height the
+// same three frames running) and every group of rows in it is made: for
+// each made group whose end is in view, its place among the groups and
+// the blank left below its last row (the group's bottom less the row's).
+const groupEnds = (page) => page.evaluate(() => new Promise((done) => {
+  let still = 0;
+  let seen = null;
+  let frame = 0;
+  const inView = (box) => box.bottom > 0 && box.top < innerHeight;
+  const look = () => {
+    const bodies = [...document.querySelectorAll('#results tbody')];
+    const now = `${scrollY} ${document.documentElement.scrollHeight}`;
+    still = now === seen ? still + 1 : 0;
+    seen = now;
+    const waiting = bodies.some((body) => body.hasAttribute('data-unmade') && inView(body.getBoundingClientRect()));
+    if ((waiting || still < 3) && ++frame <= 1200) {
+      requestAnimationFrame(look);
+      return;
+    }
+    const ends = [];
+    bodies.forEach((body, at) => {
+      const box = body.getBoundingClientRect();
+      if (body.hasAttribute('data-unmade') || box.bottom < 0 || box.bottom > innerHeight) return;
+      ends.push({ at, blank: box.bottom - body.lastElementChild.getBoundingClientRect().bottom });
+    });
+    done({ ends, frame, scrollY, view: innerHeight, height: document.documentElement.scrollHeight });
+  };
+  requestAnimationFrame(look);
+}));
 
 describe('problems among many files', () => {
   test('the summary\'s counts show only the files that need attention, each led by its verdict', async () => {
@@ -179,21 +222,18 @@ describe('problems among many files', () => {
   // The groups of rows not yet made are as tall as their rows will be:
   // made as the view reaches them, they leave the page as tall as it was.
   // Narrowed, the page's rows are taller (each cell on a line of its own),
-  // and measured again from the first group's, out of view then. The
-  // 70,000 files take minutes in each engine: that case runs when asked.
-  const long = process.env.SMFEXPAND_LONG_TESTS ? false
-    : 'a long case: run with SMFEXPAND_LONG_TESTS=1';
+  // and measured again from the first group's, out of view then.
   const fromDisk = () => pathToFileURL(pagePath).href;
   const end = 'one press of End';
-  for (const { count, from, url, width, by = end, skip } of [
+  for (const { count, from, url, width, by = end } of [
     { count: 1500, from: 'served', url: () => serverUrl },
     { count: 1500, from: 'opened from disk', url: fromDisk },
     { count: 1500, from: 'served, narrowed halfway down', url: () => serverUrl, width: 480 },
     { count: 1500, from: 'served', url: () => serverUrl, by: 'the view scrolled to the end at once' },
-    { count: 70000, from: 'opened from disk', url: fromDisk, skip: long },
+    { count: 70000, from: 'opened from disk', url: fromDisk },
   ]) {
     const many = new Intl.NumberFormat('en').format(count);
-    test(`${by} shows the last of ${many} rows, the page ${from}`, { skip }, async (t) => {
+    test(`${by} shows the last of ${many} rows, the page ${from}`, async (t) => {
       const { page } = await openPage(url());
       // Every error event, those no exception makes too (a ResizeObserver's).
       await page.evaluate(() => {
@@ -221,7 +261,35 @@ describe('problems among many files', () => {
     });
   }
 
-  test('past one group of rows, the page says that find sees only the rows drawn', async () => {
+  // Rows differ in height: those of long paths, wrapping, make the first
+  // group's rows taller than those after. Each group, once made, is as
+  // tall as its rows, with no blank below them, however it was held.
+  for (const { from, url } of [{ from: 'served', url: () => serverUrl }, { from: 'opened from disk', url: fromDisk }]) {
+    test(`each group of rows made is as tall as its rows, the page ${from}`, async () => {
+      const { page } = await openPage(url());
+      await chooseFolder(page, wrappingTree(40, 400));
+      await waitForRunEnd(page, 440);
+      const groups = await page.$$eval('#results tbody', (bodies) => bodies.length);
+      // Down the page half a view at a time, to its end.
+      const seen = new Map();  // a group's place → the blank below its rows
+      for (let step = 0; ; step++) {
+        const end = await page.evaluate((at) => {
+          window.scrollTo(0, at * innerHeight / 2);
+          return scrollY + innerHeight >= document.documentElement.scrollHeight - 1;
+        }, step);
+        const { ends } = await groupEnds(page);
+        for (const { at, blank } of ends) seen.set(at, Math.max(blank, seen.get(at) ?? -Infinity));
+        if (end || step > 200) break;
+      }
+      assert.deepEqual([...seen.keys()].sort((a, b) => a - b), Array.from({ length: groups }, (_, i) => i),
+        'the end of every group came into view');
+      const blanks = [...seen].filter(([, blank]) => Math.abs(blank) >= 1);
+      assert.deepEqual(blanks, [], 'groups (place, px) whose bottom is not their last row\'s');
+      await page.close();
+    });
+  }
+
+  test('past one group of rows, the page says that find sees only the rows drawn, but with only those that need attention shown', async () => {
     const { page } = await openPage(serverUrl);
     const hint = () => page.$eval('#find-hint', (p) => (getComputedStyle(p).display === 'none' ? null
       : p.textContent.replace(/\s+/g, ' ')));
@@ -234,8 +302,14 @@ describe('problems among many files', () => {
     // its bar's.
     await page.waitForFunction(() => document.getElementById('run').hidden &&
       document.getElementById('overall-words').textContent === '1 of 1 file', { timeout: 120000 });
-    assert.equal(await hint(), 'Rows are drawn as you scroll to them: the browser\'s find searches only ' +
-      'the rows drawn so far. The report lists every file.');
+    const words = 'Rows are drawn as you scroll to them: the browser\'s find searches only ' +
+      'the rows drawn so far. The report lists every file.';
+    assert.equal(await hint(), words);
+    // Showing only the files that need attention, every row shown is drawn.
+    await page.click('#attention-only');
+    assert.equal(await hint(), null, 'said with only the files that need attention shown');
+    await page.click('#attention-only');
+    assert.equal(await hint(), words, 'not said again with every file shown');
     await page.click('#clear');
     assert.equal(await hint(), null, 'said once cleared');
     await page.close();
