@@ -244,7 +244,13 @@ describe('problems among many files', () => {
       await waitForRunEnd(page, count);
       if (width) {
         await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight / 2));
+        const row = () => getComputedStyle(document.getElementById('results')).getPropertyValue('--row');
+        const wide = await page.evaluate(row);
         if (!await sized(t, page, width)) return;
+        // The rows measured again at the new width, as the page does a
+        // frame after the width changes, before End is pressed.
+        await page.waitForFunction((was) => getComputedStyle(document.getElementById('results'))
+          .getPropertyValue('--row') !== was, { timeout: 30000 }, wide);
       }
       const before = await page.evaluate(() => document.documentElement.scrollHeight);
       // The focus on the page itself, as a click beside the controls leaves it.
