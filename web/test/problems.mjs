@@ -338,6 +338,8 @@ describe('problems among many files', () => {
   test('the row a count leads to shows its focus ring, after a click as after a key', async () => {
     const { page } = await openPage(serverUrl);
     await expand(page, [join(examples, 'scale.mid'), writeInput('riff.mid', Buffer.from('RIFF....'))]);
+    // The summary drawn for the run's end, its button no longer redrawn.
+    await waitForRunEnd(page, 2);
     const ring = () => page.evaluate(() => {
       const style = getComputedStyle(document.activeElement);
       return [document.activeElement.getAttribute('data-name'), style.outlineStyle, style.outlineWidth];
