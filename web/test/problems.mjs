@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   examples, pagePath, serverUrl, work, openPage, expand, waitForRows, waitForRunEnd, assertSameAsCli,
-  writeInput, sized, hold, release, chooseFolder, firefox,
+  writeInput, sized, hold, release, chooseFolder, firefox, webkit,
 } from './harness.mjs';
 import { hex, header, track } from './midi.mjs';
 
@@ -239,6 +239,12 @@ describe('problems among many files', () => {
         // then, the page grown after End (seen in runs of the whole suite,
         // never of this test alone): not yet understood, so not held here.
         t.skip('in Firefox, End over the narrowed page sometimes falls short');
+        return;
+      }
+      if (count > 1500 && webkit && !process.env.SMFEXPAND_LONG_TESTS) {
+        // Pinned to two processors, WebKit's driver once took the page
+        // for hung in this case and ended its session.
+        t.skip('in WebKit, 70,000 rows are run only with SMFEXPAND_LONG_TESTS=1');
         return;
       }
       const { page } = await openPage(url());
